@@ -1,0 +1,34 @@
+#include "driver.h"
+
+#include "automaton/grid.h"
+#include "graphics/draw.h"
+#include "graphics/startup.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "random/random.h"
+
+#include <cstdio>
+
+int runprogram() {
+    int i = 0;
+    grid pixel;
+
+    if (window_init() == -1) return -1;
+    cs::srand(static_cast<unsigned>(cs::time(nullptr)) & 0xffffu);
+    if (creategrid(pixel) != 0) {
+        leavegraphics();
+        std::fprintf(stderr, "chromasweep: not enough memory for the cell grid\n");
+        return -1;
+    }
+    randomgrid(pixel);
+
+    while (!bioskey(1)) {
+        i = (i + 1) % 6;
+        wrapedges(pixel);
+    }
+
+    getch();
+    leavegraphics();
+    freegrid(pixel);
+    return 0;
+}

@@ -1,0 +1,9 @@
+// The program's control flow, shared by chromasweep and chromasweep-headless:
+// start-up, the generation loop with its palette schedule and key test, and
+// shutdown. The caller picks the display (and the tool fixes the clock and
+// scripts the key) before calling it.
+#pragma once
+
+// 0 after a run ended by a key; -1 when graphics start-up failed (the reason
+// is on the console) or the cell grid could not be allocated.
+int runprogram();

@@ -1,0 +1,265 @@
+// The graphics library: driver and font tables, mode entry, screen memory,
+// palette and error texts. The SVGA256 driver's own behaviour (what it does
+// when the display cannot show a mode) is in svga256.cpp.
+#include "platform/graph.h"
+
+#include "platform/display.h"
+#include "platform/images.h"
+#include "platform/internal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace graph {
+std::uint8_t* screen = nullptr;
+int width = 0;
+int height = 0;
+long pollcountdown = POLLINTERVAL;
+} // namespace graph
+
+namespace {
+
+struct driverentry {
+    char name[9];
+    int (*detect)();
+    const driverimage* image; // registered image, or none (a file would be needed)
+};
+
+struct fontentry {
+    char name[9];
+};
+
+// Built-in adapters of the old PC world; none of them exists on this machine
+// and they have no detection functions of their own.
+const char* const builtinnames[BUILTINDRIVERS] = {"CGA", "MCGA", "EGA", "HERC", "ATT400", "PC3270"};
+const char* const builtinfonts[BUILTINFONTS] = {"DEFAULT"};
+
+driverentry drivers[MAXDRIVERS];
+int drivercount = -1; // -1: tables not set up yet
+fontentry fonts[MAXFONTS];
+int fontcount = 0;
+
+bool active = false;
+void* workbuffer = nullptr; // the library's 4096-byte work area
+rgb6 palette[256];
+char driverfile[80] = ""; // the file name initgraph last formed
+char message[160];
+bool lowmemory = false;
+long long pollbase = 0; // putpixel calls accounted for at earlier polls
+
+void setuptables() {
+    if (drivercount >= 0) return;
+    for (int i = 0; i < BUILTINDRIVERS; ++i) {
+        std::snprintf(drivers[i].name, sizeof drivers[i].name, "%s", builtinnames[i]);
+        drivers[i].detect = nullptr;
+        drivers[i].image = nullptr;
+    }
+    drivercount = BUILTINDRIVERS;
+    for (int i = 0; i < BUILTINFONTS; ++i)
+        std::snprintf(fonts[i].name, sizeof fonts[i].name, "%s", builtinfonts[i]);
+    fontcount = BUILTINFONTS;
+}
+
+// Image names are 8 bytes, NUL-padded but not necessarily terminated.
+bool samename(const char* entry, const char* imagename) {
+    char name[9];
+    std::memcpy(name, imagename, 8);
+    name[8] = '\0';
+    return std::strcmp(entry, name) == 0;
+}
+
+void* graphalloc(std::size_t size) {
+    return lowmemory ? nullptr : std::malloc(size);
+}
+
+} // namespace
+
+int installuserdriver(const char* name, int (*detect)()) {
+    setuptables();
+    for (int i = 0; i < drivercount; ++i) {
+        if (std::strcmp(drivers[i].name, name) == 0) {
+            drivers[i].detect = detect;
+            return i + 1;
+        }
+    }
+    if (drivercount == MAXDRIVERS) return grError;
+    driverentry& e = drivers[drivercount];
+    std::snprintf(e.name, sizeof e.name, "%s", name);
+    e.detect = detect;
+    e.image = nullptr;
+    return ++drivercount;
+}
+
+int registerfarbgidriver(const void* image) {
+    setuptables();
+    const auto* d = static_cast<const driverimage*>(image);
+    if (d->signature[0] != 'p' || d->signature[1] != 'k' || d->kind != 'D') return grInvalidDriver;
+    if (d->version != IMAGEVERSION) return grInvalidVersion;
+    if (active) return grError;
+    for (int i = 0; i < drivercount; ++i) {
+        if (samename(drivers[i].name, d->name)) {
+            drivers[i].image = d;
+            return i + 1;
+        }
+    }
+    return grError;
+}
+
+int registerfarbgifont(const void* image) {
+    setuptables();
+    const auto* f = static_cast<const fontimage*>(image);
+    if (f->signature[0] != 'p' || f->signature[1] != 'k' || f->kind != 'F' ||
+        f->version != IMAGEVERSION)
+        return grInvalidFont;
+    for (int i = 0; i < fontcount; ++i)
+        if (samename(fonts[i].name, f->name)) return i;
+    if (fontcount == MAXFONTS) return grError;
+    char name[9];
+    std::memcpy(name, f->name, 8);
+    name[8] = '\0';
+    std::snprintf(fonts[fontcount].name, sizeof fonts[fontcount].name, "%s", name);
+    return fontcount++;
+}
+
+void initgraph(int* driver, int* mode, const char* path) {
+    setuptables();
+    if (active) {
+        *driver = grError;
+        return;
+    }
+    int number = *driver;
+    if (number == DETECT) {
+        for (int i = 0; i < drivercount && number == DETECT; ++i) {
+            if (drivers[i].detect == nullptr) continue;
+            int m = drivers[i].detect();
+            if (m >= 0) {
+                number = i + 1;
+                *mode = m;
+            }
+        }
+        // The library's own detection looks for the built-in adapters, and
+        // none of them is present on this machine.
+        if (number == DETECT) {
+            *driver = grNotDetected;
+            return;
+        }
+    }
+    if (number < 1 || number > drivercount) {
+        *driver = grError;
+        return;
+    }
+    const driverentry& e = drivers[number - 1];
+    std::snprintf(driverfile, sizeof driverfile, "%s%s%s.BGI", path, *path ? "/" : "", e.name);
+    if (e.image == nullptr) {
+        // Drivers are only ever linked in: the library reads no files.
+        *driver = grFileNotFound;
+        return;
+    }
+    if (*mode < 0 || *mode >= e.image->modecount) {
+        *driver = grError;
+        return;
+    }
+    const int w = e.image->modes[*mode].width;
+    const int h = e.image->modes[*mode].height;
+    workbuffer = graphalloc(4096);
+    auto* memory = static_cast<std::uint8_t*>(graphalloc(static_cast<std::size_t>(w) * h));
+    if (workbuffer == nullptr || memory == nullptr) {
+        std::free(workbuffer);
+        std::free(memory);
+        workbuffer = nullptr;
+        *driver = grNoLoadMem;
+        return;
+    }
+    svga256entermode(w, h); // ends the program if the display cannot show the mode
+    std::memset(memory, 0, static_cast<std::size_t>(w) * h);
+    graph::screen = memory;
+    graph::width = w;
+    graph::height = h;
+    defaultpalette(palette);
+    graph::pollcountdown = POLLINTERVAL;
+    pollbase = 0;
+    active = true;
+    *driver = number;
+}
+
+const char* grapherrormsg(int code) {
+    switch (code) {
+    case grOk:
+        return "No error";
+    case grNotDetected:
+        return "Graphics hardware not detected";
+    case grFileNotFound:
+        std::snprintf(message, sizeof message, "Device driver file not found (%s)", driverfile);
+        return message;
+    case grInvalidDriver:
+        std::snprintf(message, sizeof message, "Invalid device driver file (%s)", driverfile);
+        return message;
+    case grNoLoadMem:
+        return "Not enough memory to load driver";
+    case grIOerror:
+        return "Graphics I/O error";
+    case grInvalidFont:
+        return "Invalid font file";
+    case grInvalidVersion:
+        return "Invalid File Version Number";
+    default:
+        return "Graphics error";
+    }
+}
+
+void setrgbpalette(int entry, int red, int green, int blue) {
+    rgb6& p = palette[entry & 0xff];
+    p.r = static_cast<std::uint8_t>(red & 63);
+    p.g = static_cast<std::uint8_t>(green & 63);
+    p.b = static_cast<std::uint8_t>(blue & 63);
+}
+
+void closegraph() {
+    if (!active) return;
+    currentdisplay()->close();
+    active = false;
+    std::free(graph::screen);
+    std::free(workbuffer);
+    graph::screen = nullptr;
+    workbuffer = nullptr;
+    graph::width = 0;
+    graph::height = 0;
+}
+
+int getmaxx() {
+    return graph::width - 1;
+}
+int getmaxy() {
+    return graph::height - 1;
+}
+
+void graph::poll() {
+    pollbase += POLLINTERVAL - pollcountdown;
+    pollcountdown = POLLINTERVAL;
+    if (active) currentdisplay()->poll();
+}
+
+const rgb6* graphpalette() {
+    return palette;
+}
+bool graphactive() {
+    return active;
+}
+
+long long putpixelcalls() {
+    return pollbase + (POLLINTERVAL - graph::pollcountdown);
+}
+
+void graphsimulatelowmemory(bool on) {
+    lowmemory = on;
+}
+
+void graphreset() {
+    closegraph();
+    drivercount = -1;
+    fontcount = 0;
+    driverfile[0] = '\0';
+    lowmemory = false;
+    setuptables();
+}

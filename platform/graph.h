@@ -1,0 +1,86 @@
+// Our stand-in for the graphics library and its SVGA256 256-colour driver.
+//
+// The layer owns the screen memory (one palette index per pixel, row by row)
+// and the 256-entry palette of 6-bit intensities, exactly as a 256-colour
+// adapter would. A display (platform/display.h) shows that memory through the
+// palette from time to time; the program never waits for it.
+//
+// Error codes follow the graphics library's numbering; grapherrormsg() turns
+// them into text.
+#pragma once
+
+#include <cstdint>
+
+enum graphics_errors {
+    grOk = 0,
+    grNotDetected = -2,
+    grFileNotFound = -3,
+    grInvalidDriver = -4,
+    grNoLoadMem = -5,
+    grError = -11,
+    grIOerror = -12,
+    grInvalidFont = -13,
+    grInvalidVersion = -18,
+};
+
+enum { DETECT = 0 };
+
+// Driver table: 10 entries, the first 6 built in (numbered 1 to 6).
+enum { MAXDRIVERS = 10, BUILTINDRIVERS = 6 };
+// Font table: 10 entries; the bitmap font is built in, stroked fonts are registered.
+enum { MAXFONTS = 10, BUILTINFONTS = 1 };
+
+// Enters a driver by name with an optional detection function (a mode number,
+// or a negative value to decline). Returns the driver's number, or grError
+// when the table is full. Entering a name twice updates the entry.
+int installuserdriver(const char* name, int (*detect)());
+
+// Hands a driver image linked into the program to the library, so initgraph
+// reads no file for it. Returns the driver number (0 or more), grInvalidDriver
+// when the image lacks the "pk" signature, grInvalidVersion for an unsupported
+// version, grError while graphics is active or when no entered driver bears
+// the image's internal name.
+int registerfarbgidriver(const void* image);
+
+// Hands a stroked font image to the library. Returns the font number (0 or
+// more), grInvalidFont for a bad image, grError when the font table is full.
+int registerfarbgifont(const void* image);
+
+// Enters graphics mode. *driver 0 asks the entered drivers' detection
+// functions in table order. On success *driver is 0 or more, *mode the mode,
+// the screen is cleared to entry 0 and the palette is the default one. On
+// failure *driver holds the negative error code. A display that cannot show
+// the mode ends the program (see the SVGA256 driver).
+void initgraph(int* driver, int* mode, const char* path);
+
+// The text for an error code, in a buffer that the next call overwrites.
+const char* grapherrormsg(int code);
+
+// Sets palette entry (low 8 bits) to 6-bit intensities (low 6 bits of each).
+void setrgbpalette(int entry, int red, int green, int blue);
+
+// Leaves graphics mode and frees the library's memory; does nothing when
+// graphics is not active.
+void closegraph();
+
+int getmaxx();
+int getmaxy();
+
+// --- screen memory and the cheap poll used by putpixel ---------------------
+
+namespace graph {
+extern std::uint8_t* screen; // width * height palette indices, row by row
+extern int width;
+extern int height;
+extern long pollcountdown; // putpixel calls left until the display is polled
+void poll();               // lets the display present a due frame and read events
+} // namespace graph
+
+// Sets one pixel to a palette entry (low 8 bits); points outside the screen
+// are dropped. Every so many calls the display gets a chance to show a frame.
+inline void putpixel(int x, int y, int colour) {
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(graph::width) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(graph::height))
+        graph::screen[y * graph::width + x] = static_cast<std::uint8_t>(colour);
+    if (--graph::pollcountdown <= 0) graph::poll();
+}

@@ -1,0 +1,6 @@
+// One key from the text console without echo: from the terminal in raw mode
+// (restored afterwards), or one byte of standard input when that is no
+// terminal. -1 at end of input; never waits on a closed input.
+#pragma once
+
+int terminalkey();
