@@ -3,6 +3,7 @@
 #include "automaton/grid.h"
 #include "graphics/draw.h"
 #include "graphics/startup.h"
+#include "palette/palette.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "random/random.h"
@@ -20,10 +21,15 @@ int runprogram() {
         std::fprintf(stderr, "chromasweep: not enough memory for the cell grid\n");
         return -1;
     }
+    smoothcolorpalette();
     randomgrid(pixel);
 
     while (!bioskey(1)) {
         i = (i + 1) % 6;
+        if (i != 0)
+            smoothcolorpalette();
+        else
+            randomcolorpalette();
         wrapedges(pixel);
     }
 

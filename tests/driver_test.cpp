@@ -9,8 +9,8 @@
 
 namespace {
 
-// Random numbers the start-up takes: the grid fill.
-constexpr int STARTUPDRAWS = 307200;
+// Random numbers the start-up takes: the first smooth palette, then the fill.
+constexpr int STARTUPDRAWS = 3 + 307200;
 
 long polls = 0;
 long keyatpoll = 0; // bioskey(1) call (counted from 0) at which a key appears
