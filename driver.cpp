@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include "automaton/grid.h"
+#include "automaton/sweeps.h"
 #include "graphics/draw.h"
 #include "graphics/startup.h"
 #include "palette/palette.h"
@@ -31,6 +32,7 @@ int runprogram() {
         else
             randomcolorpalette();
         wrapedges(pixel);
+        runsweeps(pixel);
     }
 
     getch();

@@ -9,6 +9,9 @@
 #include <cstdint>
 
 struct display {
+    // Whether the display shows frames while graphics is active; if so, a
+    // timer has putpixel poll it about 60 times a second.
+    bool wantsframes;
     // Opens a width x height picture. 0 on success; otherwise the display can
     // show no such mode (the driver then ends the program).
     int (*open)(int width, int height);
@@ -32,6 +35,10 @@ struct rgb6 {
 };
 const rgb6* graphpalette(); // 256 entries
 bool graphactive();
+// The screen memory as bytes, row by row (width x height of the mode), or
+// nullptr outside graphics mode.
+const std::uint8_t* screenmemory();
+std::uint8_t* screenmemorybytes(); // the same, writable, for tests
 
 // 6-bit intensity to 8-bit: (v * 255 + 31) / 63.
 inline std::uint8_t intensity8(std::uint8_t v6) {

@@ -12,10 +12,10 @@
 #include <cstring>
 
 namespace graph {
-std::uint8_t* screen = nullptr;
+index8* screen = nullptr;
 int width = 0;
 int height = 0;
-long pollcountdown = POLLINTERVAL;
+std::atomic<int> clipwidth{0};
 } // namespace graph
 
 namespace {
@@ -46,7 +46,8 @@ rgb6 palette[256];
 char driverfile[80] = ""; // the file name initgraph last formed
 char message[160];
 bool lowmemory = false;
-long long pollbase = 0; // putpixel calls accounted for at earlier polls
+long long drawcount = 0; // putpixel calls while counting
+bool countingdraws = false;
 
 void setuptables() {
     if (drivercount >= 0) return;
@@ -173,13 +174,14 @@ void initgraph(int* driver, int* mode, const char* path) {
     }
     svga256entermode(w, h); // ends the program if the display cannot show the mode
     std::memset(memory, 0, static_cast<std::size_t>(w) * h);
-    graph::screen = memory;
+    graph::screen = reinterpret_cast<graph::index8*>(memory);
     graph::width = w;
     graph::height = h;
     defaultpalette(palette);
-    graph::pollcountdown = POLLINTERVAL;
-    pollbase = 0;
+    drawcount = 0;
+    graph::clipwidth.store(countingdraws ? 0 : w);
     active = true;
+    if (currentdisplay()->wantsframes) startframetimer();
     *driver = number;
 }
 
@@ -217,6 +219,8 @@ void setrgbpalette(int entry, int red, int green, int blue) {
 
 void closegraph() {
     if (!active) return;
+    stopframetimer();
+    graph::clipwidth.store(0);
     currentdisplay()->close();
     active = false;
     std::free(graph::screen);
@@ -234,10 +238,18 @@ int getmaxy() {
     return graph::height - 1;
 }
 
-void graph::poll() {
-    pollbase += POLLINTERVAL - pollcountdown;
-    pollcountdown = POLLINTERVAL;
-    if (active) currentdisplay()->poll();
+void graph::slowpixel(int x, int y, int colour) {
+    if (!active) return;
+    if (countingdraws) {
+        ++drawcount;
+    } else if (clipwidth.load(std::memory_order_relaxed) == 0) {
+        clipwidth.store(width,
+                        std::memory_order_relaxed); // before the poll: the timer may ask again
+        currentdisplay()->poll();
+    }
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(height))
+        screen[y * width + x] = static_cast<index8>(colour);
 }
 
 const rgb6* graphpalette() {
@@ -248,11 +260,17 @@ bool graphactive() {
 }
 
 long long putpixelcalls() {
-    return pollbase + (POLLINTERVAL - graph::pollcountdown);
+    return drawcount;
 }
 
 void graphsimulatelowmemory(bool on) {
     lowmemory = on;
+}
+
+void countputpixels(bool on) {
+    countingdraws = on;
+    drawcount = 0;
+    if (active) graph::clipwidth.store(on ? 0 : graph::width);
 }
 
 void graphreset() {
@@ -262,4 +280,11 @@ void graphreset() {
     driverfile[0] = '\0';
     lowmemory = false;
     setuptables();
+}
+
+const std::uint8_t* screenmemory() {
+    return reinterpret_cast<const std::uint8_t*>(graph::screen);
+}
+std::uint8_t* screenmemorybytes() {
+    return reinterpret_cast<std::uint8_t*>(graph::screen);
 }

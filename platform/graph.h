@@ -9,6 +9,7 @@
 // them into text.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 enum graphics_errors {
@@ -66,21 +67,33 @@ void closegraph();
 int getmaxx();
 int getmaxy();
 
-// --- screen memory and the cheap poll used by putpixel ---------------------
+// --- screen memory, and how putpixel stays cheap ----------------------------
+//
+// putpixel is an inline store with a clip test and nothing else: no clock, no
+// counter. When a display wants frames, a timer asks for one about 60 times a
+// second by setting the clip width to 0; the next putpixel then takes the
+// slow path, which restores the width, lets the display show a frame and read
+// its events, and draws the pixel. The same slow path counts pixels for tests.
 
 namespace graph {
-extern std::uint8_t* screen; // width * height palette indices, row by row
+// A palette index in screen memory. Not a character type, so that a store to
+// the screen cannot alias the program's other data: a loop of putpixel calls
+// keeps its own values in registers.
+enum class index8 : std::uint8_t {};
+extern index8* screen; // width * height palette indices, row by row
 extern int width;
 extern int height;
-extern long pollcountdown; // putpixel calls left until the display is polled
-void poll();               // lets the display present a due frame and read events
+extern std::atomic<int> clipwidth; // width, or 0 while the slow path is wanted
+void slowpixel(int x, int y, int colour);
 } // namespace graph
 
 // Sets one pixel to a palette entry (low 8 bits); points outside the screen
-// are dropped. Every so many calls the display gets a chance to show a frame.
+// are dropped.
 inline void putpixel(int x, int y, int colour) {
-    if (static_cast<unsigned>(x) < static_cast<unsigned>(graph::width) &&
+    if (static_cast<unsigned>(x) <
+            static_cast<unsigned>(graph::clipwidth.load(std::memory_order_relaxed)) &&
         static_cast<unsigned>(y) < static_cast<unsigned>(graph::height))
-        graph::screen[y * graph::width + x] = static_cast<std::uint8_t>(colour);
-    if (--graph::pollcountdown <= 0) graph::poll();
+        graph::screen[y * graph::width + x] = static_cast<graph::index8>(colour);
+    else
+        graph::slowpixel(x, y, colour);
 }

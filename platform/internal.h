@@ -3,9 +3,10 @@
 
 #include "platform/display.h"
 
-// putpixel calls between two polls of the display: often enough for about 60
-// frames a second even when a generation is slow, rare enough to cost nothing.
-enum : long { POLLINTERVAL = 8192 };
+// The timer that asks for a frame about 60 times a second while graphics is
+// active on a display that shows frames (frametimer.cpp).
+void startframetimer();
+void stopframetimer();
 
 // The SVGA256 driver's mode switch: opens the display at width x height, or
 // reports that the card cannot show the mode and ends the program.

@@ -19,7 +19,7 @@ const display* selected = &memorydisplay;
 
 } // namespace
 
-const display memorydisplay = {memopen, memnothing, memwait, memnothing, memtextkey};
+const display memorydisplay = {false, memopen, memnothing, memwait, memnothing, memtextkey};
 
 void memorydisplayrefuse(bool on) {
     refuse = on;

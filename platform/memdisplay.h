@@ -15,7 +15,9 @@ void memorydisplayrefuse(bool on);
 
 // --- for tests --------------------------------------------------------------
 
-// putpixel calls since graphics mode was entered.
+// While on, every putpixel is counted (on the slow path); the count starts
+// again at 0 when counting is turned on and at initgraph.
+void countputpixels(bool on);
 long long putpixelcalls();
 // While on, the library's allocations at initgraph fail.
 void graphsimulatelowmemory(bool on);

@@ -16,12 +16,12 @@
 // The window covers the desktop at its own resolution (no video mode change,
 // so the desktop is as it was afterwards), with the mouse pointer hidden.
 //
-// Pacing: nothing here ever waits for the screen. putpixel polls the display
-// every few thousand calls and bioskey(1) once per generation; a poll looks
-// at the clock and, when a sixtieth of a second has passed since the last
-// frame, shows a frame of whatever the memory holds at that moment (also in
-// the middle of a generation) and reads window events. Vsync is off, so a
-// present returns at once.
+// Pacing: nothing here ever waits for the screen. A timer has putpixel poll
+// the display about 60 times a second (graph.h), and bioskey(1) polls it once
+// per generation; a poll looks at the clock and, when a sixtieth of a second
+// has passed since the last frame, shows a frame of whatever the memory holds
+// at that moment (also in the middle of a generation) and reads window
+// events. Vsync is off, so a present returns at once.
 //
 // Keys: a key press (not a repeat, not a modifier alone) is a keystroke.
 // Closing the window, and SIGINT or SIGTERM, which SDL turns into a quit
@@ -103,7 +103,7 @@ void present() {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-        const std::uint8_t* src = graph::screen;
+        const std::uint8_t* src = screenmemory();
         for (int y = 0; y < modeheight; ++y) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<char*>(pixels) + y * pitch);
             for (int x = 0; x < modewidth; ++x) row[x] = lut[src[x]];
@@ -189,4 +189,4 @@ void sdlclose() {
 
 } // namespace
 
-const display sdldisplay = {sdlopen, sdlpoll, sdlwait, sdlclose, terminalkey};
+const display sdldisplay = {true, sdlopen, sdlpoll, sdlwait, sdlclose, terminalkey};

@@ -39,7 +39,7 @@ inline void entergraphics() {
 }
 
 inline std::uint8_t screenat(int x, int y) {
-    return graph::screen[y * graph::width + x];
+    return screenmemory()[y * graph::width + x];
 }
 
 // Runs f with standard output captured and returns what it wrote.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The window covers the whole screen, shows the 4:3 picture with black bars at
-# the sides of a wide screen and no pointer; a key press ends the run with 0.
+# The window covers the whole screen and shows the 4:3 picture with black
+# bars at the sides of a wide screen; a key press ends the run with 0.
 . "$(dirname "$0")/common.sh"
 start_xvfb 1280x720
 start_app
@@ -16,10 +16,9 @@ import -window root "$WORK/shot.png" || fail "no screenshot"
 bars=$(convert "$WORK/shot.png" -crop 160x720+0+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
 bars2=$(convert "$WORK/shot.png" -crop 160x720+1120+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
 [ "$bars" = 0 ] && [ "$bars2" = 0 ] || fail "side bars not black ($bars, $bars2)"
-if [ -n "${EXPECT_COLOUR:-}" ]; then
-  picture=$(convert "$WORK/shot.png" -crop 960x720+160+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
-  [ "$picture" != 0 ] || fail "the picture area is all black"
-fi
+# The automaton shows in colour across the 4:3 area.
+picture=$(convert "$WORK/shot.png" -crop 960x720+160+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+[ "$picture" != 0 ] || fail "the picture area is all black"
 
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
 xdotool key --clearmodifiers space

@@ -1,0 +1,48 @@
+// A POSIX interval timer that asks putpixel for a poll about 60 times a
+// second: its signal handler only sets the clip width to 0 (an atomic store),
+// so the program is never interrupted for longer than that.
+#include "platform/graph.h"
+#include "platform/internal.h"
+
+#include <csignal>
+#include <ctime>
+
+namespace {
+
+timer_t timer;
+bool running = false;
+struct sigaction previous;
+
+void askforframe(int) {
+    graph::clipwidth.store(0, std::memory_order_relaxed);
+}
+
+} // namespace
+
+void startframetimer() {
+    if (running) return;
+    struct sigaction sa {};
+    sa.sa_handler = askforframe;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(SIGALRM, &sa, &previous) != 0) return;
+    sigevent ev{};
+    ev.sigev_notify = SIGEV_SIGNAL;
+    ev.sigev_signo = SIGALRM;
+    if (timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0) {
+        sigaction(SIGALRM, &previous, nullptr);
+        return;
+    }
+    itimerspec period{};
+    period.it_interval.tv_nsec = 1000000000L / 60;
+    period.it_value = period.it_interval;
+    timer_settime(timer, 0, &period, nullptr);
+    running = true;
+}
+
+void stopframetimer() {
+    if (!running) return;
+    timer_delete(timer);
+    sigaction(SIGALRM, &previous, nullptr);
+    running = false;
+}
