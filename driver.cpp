@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-int runprogram() {
+int runprogram(void (*beforekeytest)(cell** pixel)) {
     int i = 0;
     grid pixel;
 
@@ -25,7 +25,9 @@ int runprogram() {
     smoothcolorpalette();
     randomgrid(pixel);
 
-    while (!bioskey(1)) {
+    for (;;) {
+        if (beforekeytest != nullptr) beforekeytest(pixel);
+        if (bioskey(1)) break;
         i = (i + 1) % 6;
         if (i != 0)
             smoothcolorpalette();

@@ -4,6 +4,11 @@
 // scripts the key) before calling it.
 #pragma once
 
+#include "automaton/grid.h"
+
 // 0 after a run ended by a key; -1 when graphics start-up failed (the reason
 // is on the console) or the cell grid could not be allocated.
-int runprogram();
+// beforekeytest, when given, is called with the grid just before every key
+// test (after start-up, then after each generation): the headless tool looks
+// at the run there. The program passes nothing.
+int runprogram(void (*beforekeytest)(cell** pixel) = nullptr);

@@ -1,0 +1,193 @@
+// chromasweep-headless, run as a user runs it: its command line, its outputs,
+// and that a failed or stopped run leaves no file behind.
+#include "automaton/grid.h"
+#include "random/random.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* tool() {
+    return std::getenv("HEADLESS");
+}
+
+struct result {
+    int status;
+    std::string err;
+};
+
+struct headlesstest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        ASSERT_NE(tool(), nullptr) << "HEADLESS names the tool";
+        char name[] = "/tmp/headless-test-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the tool with args through the shell (prefix: shell set-up).
+    result run(const std::string& args, const std::string& prefix = "") const {
+        const fs::path err = dir / "stderr.txt";
+        const std::string cmd = "cd '" + dir.string() + "' && " + prefix + "'" + tool() + "' " +
+                                args + " >/dev/null 2>'" + err.string() + "'";
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err)};
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::vector<unsigned char> bytes(const std::string& name) const {
+        const std::string s = slurp(dir / name);
+        return {s.begin(), s.end()};
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> v;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename() != "stderr.txt") v.push_back(e.path().filename().string());
+        return v;
+    }
+};
+
+TEST_F(headlesstest, CommandLines) {
+    fs::create_directory(dir / "sub");
+    struct row {
+        std::string args;
+        int status;
+        std::string err; // a part of standard error
+    };
+    const row rows[] = {
+        {"--seed 5 --generations 0 --quiet", 0, ""},
+        {"--seed=5 --generations=2 --quiet", 0, ""},
+        {"--seed 70000 --seed 5 --generations 0 --quiet", 2, "--seed: '70000' is not a number"},
+        {"--seed 5 --seed 65535 --generations 0 --quiet", 0, ""},
+        {"--seed 65536", 2, "'65536' is not a number from 0 to 65535"},
+        {"--seed -1", 2, "--seed: '-1' is not a number"},
+        {"--seed 0x10", 2, "--seed: '0x10' is not a number"},
+        {"--seed ''", 2, "--seed: '' is not a number"},
+        {"--generations 2147483648", 2, "from 0 to 2147483647"},
+        {"--generations 12abc", 2, "--generations: '12abc'"},
+        {"--seed", 2, "option '--seed' needs a value"},
+        {"--colour red", 2, "unknown option '--colour'"},
+        {"stray", 2, "unexpected argument 'stray'"},
+        {"--png nowhere/out.png", 2, "--png: cannot write in folder 'nowhere'"},
+        {"--grid sub", 2, "--grid: 'sub' is a folder"},
+        {"--frames nowhere/frames", 2, "--frames: cannot create 'nowhere/frames'"},
+        {"--help", 0, ""},
+        {"--version", 0, ""},
+    };
+    for (const row& r : rows) {
+        const result got = run(r.args);
+        EXPECT_EQ(got.status, r.status) << r.args << ": " << got.err;
+        if (!r.err.empty()) {
+            EXPECT_NE(got.err.find(r.err), std::string::npos) << r.args << ": " << got.err;
+        }
+        if (r.status == 2) {
+            EXPECT_EQ(files().size(), 1u) << r.args << ": nothing written";
+        }
+    }
+}
+
+TEST_F(headlesstest, SameSeedSameFiles) {
+    const std::string outs = " --grid g1 --screen s1 --palette p1 --png i1.png";
+    ASSERT_EQ(run("--seed 77 --generations 30 --quiet" + outs).status, 0);
+    std::string again = outs;
+    for (char& c : again)
+        if (c == '1') c = '2';
+    ASSERT_EQ(run("--seed 77 --generations 30 --quiet" + again).status, 0);
+    for (const char* base : {"g", "s", "p", "i"}) {
+        const std::string a = std::string(base) + "1" + (base[0] == 'i' ? ".png" : "");
+        const std::string b = std::string(base) + "2" + (base[0] == 'i' ? ".png" : "");
+        EXPECT_FALSE(bytes(a).empty()) << a;
+        EXPECT_EQ(bytes(a), bytes(b)) << a;
+    }
+}
+
+TEST_F(headlesstest, ZeroGenerationsGivesTheFreshFill) {
+    ASSERT_EQ(run("--seed 1234 --generations 0 --quiet --grid g --screen s --palette p").status, 0);
+    // The fill takes the numbers after the first smooth palette's three.
+    cs::setrandomscript(nullptr);
+    cs::srand(1234);
+    for (int k = 0; k < 3; ++k) cs::rand();
+    grid pixel;
+    ASSERT_EQ(creategrid(pixel), 0);
+    randomgrid(pixel);
+    std::vector<unsigned char> expected(640 * 480);
+    for (int x = 0; x < 640; ++x)
+        for (int y = 0; y < 480; ++y) expected[x * 480 + y] = pixel[x][y];
+    freegrid(pixel);
+    EXPECT_EQ(bytes("g"), expected);
+    EXPECT_EQ(bytes("s"), std::vector<unsigned char>(640 * 480, 0));
+    EXPECT_EQ(bytes("p").size(), 768u);
+}
+
+TEST_F(headlesstest, PngShowsThePaletteColoursOfTheScreen) {
+    ASSERT_EQ(run("--seed 9 --generations 7 --quiet --screen s --palette p --png out.png").status,
+              0);
+    const std::vector<unsigned char> screen = bytes("s"), palette = bytes("p");
+    ASSERT_EQ(screen.size(), 640u * 480u);
+    ASSERT_EQ(palette.size(), 768u);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "out.png").c_str()));
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    int nonblack = 0;
+    for (int i = 0; i < 640 * 480; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const int v6 = palette[3 * screen[i] + k];
+            ASSERT_EQ(rgb[3 * i + k], (v6 * 255 + 31) / 63) << "pixel " << i;
+        }
+        nonblack += rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2] != 0;
+    }
+    EXPECT_GT(nonblack, 1000) << "the automaton shows";
+}
+
+TEST_F(headlesstest, FramesAfterEveryGeneration) {
+    ASSERT_EQ(run("--seed 3 --generations 3 --quiet --frames f --png last.png").status, 0);
+    EXPECT_TRUE(fs::exists(dir / "f/frame-00001.png"));
+    EXPECT_TRUE(fs::exists(dir / "f/frame-00002.png"));
+    EXPECT_FALSE(fs::exists(dir / "f/frame-00004.png"));
+    EXPECT_EQ(bytes("f/frame-00003.png"), bytes("last.png"));
+}
+
+TEST_F(headlesstest, FailedWriteLeavesNoFile) {
+    // Files may grow to 100 KiB here: the 300 KB grid cannot be written.
+    const result r = run("--seed 1 --generations 1 --quiet --grid big --palette small",
+                         "trap '' XFSZ; ulimit -f 100; ");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write 'big'"), std::string::npos) << r.err;
+    for (const std::string& f : files()) EXPECT_EQ(f.find("big"), std::string::npos) << f;
+}
+
+TEST_F(headlesstest, SignalStopsTheRunWithNothingWritten) {
+    for (const char* sig : {"INT", "TERM"}) {
+        const std::string args = "--seed 1 --generations 2000000 --grid g --png p.png";
+        const std::string cmd = "cd '" + dir.string() + "' && { env --default-signal=INT '" +
+                                tool() + "' " + args + " 2>/dev/null & pid=$!; sleep 1; kill -" +
+                                sig + " $pid; wait $pid; }";
+        const int raw = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), std::string(sig) == "INT" ? 130 : 143) << sig;
+        EXPECT_TRUE(files().empty()) << sig;
+    }
+}
+
+} // namespace
