@@ -61,12 +61,6 @@ alignas(64) std::uint8_t newv[LINE]; // the line's new values
 std::uint64_t births[WORDS];
 std::uint64_t fixups[WORDS];
 
-inline int wrapcol(int c) {
-    return c < 0 ? c + 638 : (c > 639 ? c - 638 : c);
-}
-inline int wraprow(int r) {
-    return r < 0 ? r + 478 : (r > 479 ? r - 478 : r);
-}
 inline std::uint8_t nz(std::uint8_t v) {
     return v != 0;
 }

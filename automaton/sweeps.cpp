@@ -5,13 +5,6 @@
 
 namespace {
 
-inline int wrapcol(int c) {
-    return c < 0 ? c + 638 : (c > 639 ? c - 638 : c);
-}
-inline int wraprow(int r) {
-    return r < 0 ? r + 478 : (r > 479 ? r - 478 : r);
-}
-
 bool available(int impl) {
     switch (impl) {
     case SWEEPPORTABLE:
