@@ -13,23 +13,34 @@
 //   - the two of its own line not yet visited (p+1 and p+2 in visiting
 //     order), still holding their values from before the line;
 //   - the two of its own line visited just before it (p-1, p-2), which hold
-//     their new values: 0, unless they were just born.
+//     their new values: 0, unless they were just born. Before the first
+//     visit these are cells the wrap maps into the line, not yet visited:
+//     they enter with their values as they stand ("seeds").
 // The first two groups give a count c0 and a sum s0 for the whole line at
 // once (vector loops). A live cell dies; a dead cell is born exactly when
-// c0 + (births at p-1 and p-2) is 3. That dependency along the line is solved
-// with 64-bit masks: with b the births, m1/m2/m3 the dead cells whose c0 is
-// 1/2/3, and P1, P2 the births one and two places earlier,
+// c0 + (live cells at p-1 and p-2) is 3. That dependency along the line is
+// solved with 64-bit masks: with b the births, m1/m2/m3 the dead cells whose
+// c0 is 1/2/3, and P1, P2 the births one and two places earlier,
 //   b = m3 & ~P1 & ~P2 | m2 & (P1 ^ P2) | m1 & P1 & P2,
 // iterated per word to its fixed point (unique, since each bit only depends
 // on earlier ones). A birth takes s0 / 3, except a birth right after a birth,
 // which also adds the new values before it: those few are fixed up one by
 // one, in visiting order.
 //
-// The first two and the last two visits of a line have neighbours that wrap
-// into the same line at the far end; they are done with updatecell().
+// The last visit of a line reads a cell at the far end of its own line that
+// this line has already changed (the wrap); it is done with updatecell().
 //
-// Scratch: a few arrays of counts, sums, liveness and the new values of the
-// line being swept, in static storage; nothing is allocated while running.
+// Columns are contiguous in the grid, rows are not. A row sweep therefore
+// reads the grid a block of 16 rows at a time, column by column: for every
+// row of the block, the count and sum of its not-yet-visited neighbours (the
+// two rows on the unvisited side and its own row's unvisited cells) and the
+// liveness of its own cells, which do not change before the row's visit. The
+// two rows on the visited side come from the liveness of the rows just swept,
+// and their values are read from the grid only where a cell is born.
+//
+// Scratch: counts, sums, liveness and the new values of the line being swept
+// (and, for a row block, the counts and sums of its rows' unvisited
+// neighbours), in static storage; nothing is allocated while running.
 #include "automaton/sweepkernel.h"
 
 #include "automaton/sweeps.h"
@@ -48,18 +59,41 @@ namespace SWEEPKERNEL {
 
 namespace {
 
-constexpr int LINE = 656; // room for 640 positions and a little slack
-constexpr int WORDS = 10; // 640 bits
+// Line arrays are indexed by q = position + OFF, so that the wrap's
+// positions -1 and -2 before a line have a place too.
+constexpr int OFF = 8;
+constexpr int WORDS = 11; // bits for q from 0 to 703
+constexpr int Q = 64 * WORDS;
+constexpr int BLOCK = 16; // rows per block in the row sweeps
 
-alignas(64) std::uint8_t hc[LINE];   // count of live cells across the 4 lines beside, per position
-alignas(64) std::uint16_t hs[LINE];  // sum of those cells
-alignas(64) std::uint8_t c0[LINE];   // count over the static 22 neighbours
-alignas(64) std::uint16_t s0[LINE];  // sum over them
-alignas(64) std::uint8_t v0[LINE];   // s0 / 3
-alignas(64) std::uint8_t live[LINE]; // 1 where the line's cell is live before the line is swept
-alignas(64) std::uint8_t newv[LINE]; // the line's new values
+alignas(64) std::uint8_t hc[Q];   // column sweeps: live cells across the 4 columns beside, per row
+alignas(64) std::uint16_t hs[Q];  // their sum
+alignas(64) std::uint8_t c0[Q];   // count over the static neighbours
+alignas(64) std::uint16_t s0[Q];  // sum over them (column sweeps)
+alignas(64) std::uint8_t v0[Q];   // s0 / 3
+alignas(64) std::uint8_t live[Q]; // 1 where the line's cell is live before the line is swept
+alignas(64) std::uint8_t nv[Q];   // the line's new values; the seeds before it
 std::uint64_t births[WORDS];
 std::uint64_t fixups[WORDS];
+std::uint64_t livebits[WORDS];
+
+// Row blocks: per extended column i = x + 2 (x from -2 to 641), per row of
+// the block (lane): the unvisited side's two rows' count and sum, and the
+// row's own value.
+alignas(64) std::uint8_t blc[644][BLOCK];
+alignas(64) std::uint16_t bls[644][BLOCK];
+alignas(64) std::uint8_t bov[644][BLOCK];
+alignas(64) std::uint8_t bclx[640][BLOCK];   // per x: static count | own liveness << 7
+alignas(64) std::uint16_t bsl[640][BLOCK];   // per x: static sum
+alignas(64) std::uint8_t rowclx[BLOCK][656]; // bclx transposed: one row of the block after another
+// A row visited before the one being swept, as its neighbours see it: per x,
+// the count and the sum of its five cells from x - 2 to x + 2.
+struct rowbox {
+    alignas(64) std::uint8_t count[656];
+    alignas(64) std::uint16_t sum[656];
+};
+rowbox boxa, boxb;
+alignas(64) std::uint8_t rv[656]; // a row's values per extended column i = x + 2, while boxed
 
 inline std::uint8_t nz(std::uint8_t v) {
     return v != 0;
@@ -90,29 +124,30 @@ inline std::uint64_t rangebits(int w, int lo, int hi) {
     return upto & ~((1ull << a) - 1);
 }
 
-// The dead cells of the line whose static count is 1, 2 and 3, as masks.
+// The dead cells of the line whose static count is 1, 2 and 3, and the live
+// ones, as masks over q from lo to hi.
 void classmasks(int lo, int hi, std::uint64_t* m1, std::uint64_t* m2, std::uint64_t* m3) {
     for (int w = 0; w < WORDS; ++w) {
         const std::uint64_t range = rangebits(w, lo, hi);
-        std::uint64_t a = 0, b = 0, c = 0;
+        std::uint64_t a = 0, b = 0, c = 0, l = 0;
         if (range != 0) {
 #ifdef SWEEPSIMD
             for (int k = 0; k < 4; ++k) {
                 const int p = 64 * w + 16 * k;
                 const __m128i cnt = _mm_load_si128(reinterpret_cast<const __m128i*>(c0 + p));
-                const __m128i lv = _mm_load_si128(reinterpret_cast<const __m128i*>(live + p));
+                const __m128i lv =
+                    _mm_cmpgt_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(live + p)),
+                                   _mm_setzero_si128());
                 // dead cells keep their count; live ones become 0, which is no class
-                const __m128i cls = _mm_andnot_si128(_mm_cmpgt_epi8(lv, _mm_setzero_si128()), cnt);
+                const __m128i cls = _mm_andnot_si128(lv, cnt);
                 const int shift = 16 * k;
-                a |= std::uint64_t(
-                         unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(cls, _mm_set1_epi8(1)))))
-                     << shift;
-                b |= std::uint64_t(
-                         unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(cls, _mm_set1_epi8(2)))))
-                     << shift;
-                c |= std::uint64_t(
-                         unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(cls, _mm_set1_epi8(3)))))
-                     << shift;
+                auto bits = [&](__m128i v) {
+                    return std::uint64_t(unsigned(_mm_movemask_epi8(v))) << shift;
+                };
+                a |= bits(_mm_cmpeq_epi8(cls, _mm_set1_epi8(1)));
+                b |= bits(_mm_cmpeq_epi8(cls, _mm_set1_epi8(2)));
+                c |= bits(_mm_cmpeq_epi8(cls, _mm_set1_epi8(3)));
+                l |= bits(lv);
             }
 #else
             for (int i = 0; i < 64; ++i) {
@@ -121,26 +156,26 @@ void classmasks(int lo, int hi, std::uint64_t* m1, std::uint64_t* m2, std::uint6
                 a |= std::uint64_t(k == 1) << i;
                 b |= std::uint64_t(k == 2) << i;
                 c |= std::uint64_t(k == 3) << i;
+                l |= std::uint64_t(live[p] != 0) << i;
             }
 #endif
         }
         m1[w] = a & range;
         m2[w] = b & range;
         m3[w] = c & range;
+        livebits[w] = l & range;
     }
 }
 
-// Solves the births along the line and its new values into newv[lo..hi].
-// newv holds on entry the new values of the two positions visited just
-// before lo..hi.
-template <bool Desc> void resolve(int lo, int hi) {
+// Solves the births of the line, q from lo to hi, into births (and fixups:
+// births right after a birth or a live seed). nv holds the seeds' values.
+template <bool Desc> void solvebirths(int lo, int hi) {
     std::uint64_t m1[WORDS], m2[WORDS], m3[WORDS];
     classmasks(lo, hi, m1, m2, m3);
-    // The two positions visited just before the range, with their new values.
     const int s1 = Desc ? hi + 1 : lo - 1, s2 = Desc ? hi + 2 : lo - 2;
     std::uint64_t seed[WORDS] = {};
-    if (newv[s1]) seed[s1 >> 6] |= 1ull << (s1 & 63);
-    if (newv[s2]) seed[s2 >> 6] |= 1ull << (s2 & 63);
+    if (nv[s1]) seed[s1 >> 6] |= 1ull << (s1 & 63);
+    if (nv[s2]) seed[s2 >> 6] |= 1ull << (s2 & 63);
 
     std::uint64_t carry = 0; // the previous word in visiting order, final
     for (int k = 0; k < WORDS; ++k) {
@@ -163,85 +198,227 @@ template <bool Desc> void resolve(int lo, int hi) {
         fixups[w] = births[w] & (p1 | p2);
         carry = b;
     }
+}
 
-    // Births take s0 / 3 ...
-    const std::uint8_t keep1 = newv[s1], keep2 = newv[s2];
-    const int first = lo & ~7, last = hi | 7;
-    for (int p = first; p <= last; p += 8) {
-        const unsigned bits = unsigned(births[p >> 6] >> (p & 63)) & 0xff;
-        std::uint64_t v;
-        std::memcpy(&v, v0 + p, 8);
-        v &= bytemasks.of[bits];
-        std::memcpy(newv + p, &v, 8);
-    }
-    newv[s1] = keep1;
-    newv[s2] = keep2;
-    // ... and a birth right after a birth adds the new values before it.
+// Calls f(q) for every set bit of mask, in visiting order.
+template <bool Desc, class F> inline void eachbit(const std::uint64_t* mask, F f) {
     for (int k = 0; k < WORDS; ++k) {
         const int w = Desc ? WORDS - 1 - k : k;
-        std::uint64_t f = fixups[w];
-        while (f) {
-            const int bit = Desc ? 63 - __builtin_clzll(f) : __builtin_ctzll(f);
-            f &= ~(1ull << bit);
-            const int p = 64 * w + bit;
-            const unsigned before = Desc ? newv[p + 1] + newv[p + 2] : newv[p - 1] + newv[p - 2];
-            newv[p] = third(s0[p] + before);
+        std::uint64_t m = mask[w];
+        while (m) {
+            const int bit = Desc ? 63 - __builtin_clzll(m) : __builtin_ctzll(m);
+            m &= ~(1ull << bit);
+            f(64 * w + bit);
         }
     }
 }
 
-// Bulk of a column line: y from lo to hi, visited downwards when Desc.
-template <bool Desc> void columnline(cell** pixel, int x, int lo, int hi) {
+// Column x of sweep 1 (Desc: y from 479 down to 1) or sweep 3 (y from 1 up to 478).
+template <bool Desc> void columnline(cell** pixel, int x) {
+    const int ylo = Desc ? 2 : 1, yhi = Desc ? 479 : 477, ylast = Desc ? 1 : 478;
     const cell* a = pixel[wrapcol(x - 2)];
     const cell* b = pixel[wrapcol(x - 1)];
     const cell* c = pixel[wrapcol(x + 1)];
     const cell* d = pixel[wrapcol(x + 2)];
     cell* own = pixel[x];
-    for (int r = lo - 2; r <= hi + 2; ++r) {
-        hc[r] = static_cast<std::uint8_t>(nz(a[r]) + nz(b[r]) + nz(c[r]) + nz(d[r]));
-        hs[r] = static_cast<std::uint16_t>(a[r] + b[r] + c[r] + d[r]);
+    // The four columns beside, rows ylo - 2 to yhi + 2 (wrapped where outside).
+    const int rlo = ylo - 2, rhi = yhi + 2;
+    const int inlo = rlo < 0 ? 0 : rlo, inhi = rhi > 479 ? 479 : rhi;
+    for (int r = inlo; r <= inhi; ++r) {
+        hc[r + OFF] = static_cast<std::uint8_t>(nz(a[r]) + nz(b[r]) + nz(c[r]) + nz(d[r]));
+        hs[r + OFF] = static_cast<std::uint16_t>(a[r] + b[r] + c[r] + d[r]);
+    }
+    for (int r : {rlo, rlo + 1, rhi - 1, rhi}) {
+        if (r >= inlo && r <= inhi) continue; // only the rows the wrap maps
+        const int m = wraprow(r);
+        hc[r + OFF] = static_cast<std::uint8_t>(nz(a[m]) + nz(b[m]) + nz(c[m]) + nz(d[m]));
+        hs[r + OFF] = static_cast<std::uint16_t>(a[m] + b[m] + c[m] + d[m]);
     }
     const int u1 = Desc ? -1 : 1, u2 = Desc ? -2 : 2; // not yet visited
-    for (int y = lo; y <= hi; ++y) {
-        c0[y] = static_cast<std::uint8_t>(hc[y - 2] + hc[y - 1] + hc[y] + hc[y + 1] + hc[y + 2] +
+    const std::uint8_t* h = hc + OFF;
+    const std::uint16_t* hsum = hs + OFF;
+    for (int y = ylo; y <= yhi; ++y) {
+        const int q = y + OFF;
+        c0[q] = static_cast<std::uint8_t>(h[y - 2] + h[y - 1] + h[y] + h[y + 1] + h[y + 2] +
                                           nz(own[y + u1]) + nz(own[y + u2]));
-        const unsigned s =
-            hs[y - 2] + hs[y - 1] + hs[y] + hs[y + 1] + hs[y + 2] + own[y + u1] + own[y + u2];
-        s0[y] = static_cast<std::uint16_t>(s);
-        v0[y] = third(s);
-        live[y] = nz(own[y]);
+        const unsigned s = hsum[y - 2] + hsum[y - 1] + hsum[y] + hsum[y + 1] + hsum[y + 2] +
+                           own[y + u1] + own[y + u2];
+        s0[q] = static_cast<std::uint16_t>(s);
+        v0[q] = third(s);
+        live[q] = nz(own[y]);
     }
-    const int s1 = Desc ? hi + 1 : lo - 1, s2 = Desc ? hi + 2 : lo - 2;
-    newv[s1] = own[s1];
-    newv[s2] = own[s2];
-    resolve<Desc>(lo, hi);
-    std::memcpy(own + lo, newv + lo, static_cast<std::size_t>(hi - lo + 1));
-    for (int y = lo; y <= hi; ++y) drawcell(x, y, newv[y]);
+    // Seeds: rows 480 and 481 are rows 2 and 3; rows 0 and -1 are rows 0 and 477.
+    const int qlo = ylo + OFF, qhi = yhi + OFF;
+    const int s1 = Desc ? qhi + 1 : qlo - 1, s2 = Desc ? qhi + 2 : qlo - 2;
+    nv[s1] = own[wraprow(s1 - OFF)];
+    nv[s2] = own[wraprow(s2 - OFF)];
+    solvebirths<Desc>(qlo, qhi);
+
+    // Births take s0 / 3 ...
+    const std::uint8_t keep1 = nv[s1], keep2 = nv[s2];
+    for (int p = qlo & ~7; p <= (qhi | 7); p += 8) {
+        const unsigned bits = unsigned(births[p >> 6] >> (p & 63)) & 0xff;
+        std::uint64_t v;
+        std::memcpy(&v, v0 + p, 8);
+        v &= bytemasks.of[bits];
+        std::memcpy(nv + p, &v, 8);
+    }
+    nv[s1] = keep1;
+    nv[s2] = keep2;
+    // ... and a birth right after a live cell adds the values before it.
+    eachbit<Desc>(fixups, [](int q) {
+        const unsigned before = Desc ? nv[q + 1] + nv[q + 2] : nv[q - 1] + nv[q - 2];
+        nv[q] = third(s0[q] + before);
+    });
+
+    std::memcpy(own + ylo, nv + qlo, static_cast<std::size_t>(yhi - ylo + 1));
+    for (int y = ylo; y <= yhi; ++y) drawcell(x, y, nv[y + OFF]);
+    updatecell(pixel, x, ylast);
 }
 
-// Bulk of a row line: x from lo to hi, visited leftwards when Desc.
-template <bool Desc> void rowline(cell** pixel, int y, int lo, int hi) {
-    const int r0 = wraprow(y - 2), r1 = wraprow(y - 1), r2 = wraprow(y + 1), r3 = wraprow(y + 2);
-    for (int c = lo - 2; c <= hi + 2; ++c) {
-        const cell* col = pixel[c];
-        const cell e = col[r0], f = col[r1], g = col[r2], h = col[r3];
-        hc[c] = static_cast<std::uint8_t>(nz(e) + nz(f) + nz(g) + nz(h));
-        hs[c] = static_cast<std::uint16_t>(e + f + g + h);
-        newv[c] = col[y]; // the row as it stands, read once; overwritten by the result
+// Reads rows base to base + n - 1 (lanes) of every column for a row block:
+// the unvisited side's two rows and the row itself.
+template <bool Desc> void readblock(cell** pixel, int base, int n) {
+    const int d1 = Desc ? -1 : 1, d2 = Desc ? -2 : 2;
+    const int lowest = base + (Desc ? d2 : 0), highest = base + BLOCK - 1 + (Desc ? 0 : d2);
+    const bool contiguous = n == BLOCK && lowest >= 0 && highest <= 479;
+    for (int i = 0; i < 644; ++i) {
+        const cell* col = pixel[wrapcol(i - 2)];
+        std::uint8_t l1[BLOCK], l2[BLOCK], ov[BLOCK];
+        if (contiguous) {
+            std::memcpy(l1, col + base + d1, BLOCK);
+            std::memcpy(l2, col + base + d2, BLOCK);
+            std::memcpy(ov, col + base, BLOCK);
+        } else {
+            for (int l = 0; l < BLOCK; ++l) {
+                const bool in = l < n;
+                l1[l] = in ? col[wraprow(base + l + d1)] : 0;
+                l2[l] = in ? col[wraprow(base + l + d2)] : 0;
+                ov[l] = in ? col[base + l] : 0;
+            }
+        }
+        for (int l = 0; l < BLOCK; ++l) {
+            blc[i][l] = static_cast<std::uint8_t>(nz(l1[l]) + nz(l2[l]));
+            bls[i][l] = static_cast<std::uint16_t>(l1[l] + l2[l]);
+            bov[i][l] = ov[l];
+        }
     }
-    const int u1 = Desc ? -1 : 1, u2 = Desc ? -2 : 2;
-    for (int x = lo; x <= hi; ++x) {
-        c0[x] = static_cast<std::uint8_t>(hc[x - 2] + hc[x - 1] + hc[x] + hc[x + 1] + hc[x + 2] +
-                                          nz(newv[x + u1]) + nz(newv[x + u2]));
-        const unsigned s =
-            hs[x - 2] + hs[x - 1] + hs[x] + hs[x + 1] + hs[x + 2] + newv[x + u1] + newv[x + u2];
-        s0[x] = static_cast<std::uint16_t>(s);
-        v0[x] = third(s);
-        live[x] = nz(newv[x]);
+    const int u1 = Desc ? -1 : 1, u2 = Desc ? -2 : 2; // own row, not yet visited
+    for (int x = 1; x < 640; ++x) {
+        const int i = x + 2;
+        for (int l = 0; l < BLOCK; ++l) {
+            const unsigned count = blc[i - 2][l] + blc[i - 1][l] + blc[i][l] + blc[i + 1][l] +
+                                   blc[i + 2][l] + nz(bov[i + u1][l]) + nz(bov[i + u2][l]);
+            bclx[x][l] = static_cast<std::uint8_t>(count | (nz(bov[i][l]) << 7));
+            bsl[x][l] = static_cast<std::uint16_t>(bls[i - 2][l] + bls[i - 1][l] + bls[i][l] +
+                                                   bls[i + 1][l] + bls[i + 2][l] + bov[i + u1][l] +
+                                                   bov[i + u2][l]);
+        }
     }
-    resolve<Desc>(lo, hi);
-    for (int x = lo; x <= hi; ++x) pixel[x][y] = newv[x];
-    for (int x = lo; x <= hi; ++x) drawcell(x, y, newv[x]);
+    // One row of the block after another.
+#ifdef SWEEPSIMD
+    for (int x = 0; x < 640; x += 16) {
+        __m128i r[16];
+        for (int k = 0; k < 16; ++k)
+            r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(bclx[x + k]));
+        // 16 x 16 byte transpose in four rounds of interleaving.
+        for (int round = 0; round < 4; ++round) {
+            __m128i t[16];
+            for (int k = 0; k < 8; ++k) {
+                t[2 * k] = _mm_unpacklo_epi8(r[k], r[k + 8]);
+                t[2 * k + 1] = _mm_unpackhi_epi8(r[k], r[k + 8]);
+            }
+            for (int k = 0; k < 16; ++k) r[k] = t[k];
+        }
+        for (int l = 0; l < 16; ++l)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rowclx[l] + x), r[l]);
+    }
+#else
+    for (int x = 0; x < 640; ++x)
+        for (int l = 0; l < BLOCK; ++l) rowclx[l][x] = bclx[x][l];
+#endif
+}
+
+// Boxes the row whose values per extended column are in rv.
+void boxrow(rowbox* box) {
+    for (int x = 1; x < 640; ++x) {
+        box->count[x] = static_cast<std::uint8_t>(nz(rv[x]) + nz(rv[x + 1]) + nz(rv[x + 2]) +
+                                                  nz(rv[x + 3]) + nz(rv[x + 4]));
+        box->sum[x] =
+            static_cast<std::uint16_t>(rv[x] + rv[x + 1] + rv[x + 2] + rv[x + 3] + rv[x + 4]);
+    }
+}
+
+// Boxes row r as the grid holds it.
+void boxgridrow(cell** pixel, int r, rowbox* box) {
+    for (int i = 0; i < 644; ++i) rv[i] = pixel[wrapcol(i - 2)][r];
+    boxrow(box);
+}
+
+// Row lane l of the block (row y) in sweep 2 (Desc: x from 639 down to 1) or
+// sweep 4 (x from 1 up to 638). up1, up2: the rows visited one and two
+// before; on return up2 holds this row.
+template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1, rowbox* up2) {
+    const int xlo = Desc ? 2 : 1, xhi = Desc ? 639 : 637, xlast = Desc ? 1 : 638;
+    const int qlo = xlo + OFF, qhi = xhi + OFF;
+    const std::uint8_t* clx = rowclx[l];
+    for (int x = xlo; x <= xhi; ++x) {
+        c0[x + OFF] = static_cast<std::uint8_t>((clx[x] & 0x7f) + up1->count[x] + up2->count[x]);
+        live[x + OFF] = static_cast<std::uint8_t>(clx[x] >> 7);
+    }
+    std::memset(nv + qlo, 0, static_cast<std::size_t>(qhi - qlo + 1));
+    const int s1 = Desc ? qhi + 1 : qlo - 1, s2 = Desc ? qhi + 2 : qlo - 2;
+    nv[s1] = pixel[wrapcol(s1 - OFF)][y];
+    nv[s2] = pixel[wrapcol(s2 - OFF)][y];
+    solvebirths<Desc>(qlo, qhi);
+
+    // A birth's sum: its unvisited neighbours (from the block), the two
+    // visited rows around it, the cells just before it.
+    eachbit<Desc>(births, [&](int q) {
+        const int x = q - OFF;
+        const unsigned sum = bsl[x][l] + up1->sum[x] + up2->sum[x] +
+                             (Desc ? nv[q + 1] + nv[q + 2] : nv[q - 1] + nv[q - 2]);
+        nv[q] = third(sum);
+    });
+    // The grid changes where a cell dies or is born.
+    std::uint64_t changed[WORDS];
+    for (int w = 0; w < WORDS; ++w) changed[w] = livebits[w] | births[w];
+    eachbit<Desc>(changed, [&](int q) { pixel[q - OFF][y] = nv[q]; });
+    for (int x = xlo; x <= xhi; ++x) drawcell(x, y, nv[x + OFF]);
+    updatecell(pixel, xlast, y);
+
+    // This row as the rows after it see it.
+    std::memcpy(rv + xlo + 2, nv + qlo, static_cast<std::size_t>(xhi - xlo + 1));
+    rv[xlast + 2] = pixel[xlast][y];
+    rv[0 + 2] = pixel[0][y];
+    if (!Desc) rv[639 + 2] = pixel[639][y];
+    rv[0] = rv[636 + 2];
+    rv[1] = rv[637 + 2];
+    rv[642] = rv[2 + 2];
+    rv[643] = rv[3 + 2];
+    boxrow(up2);
+}
+
+template <bool Desc> void rowsweep(cell** pixel) {
+    const int first = Desc ? 479 : 1, last = Desc ? 1 : 478;
+    rowbox* up1 = &boxa;
+    rowbox* up2 = &boxb;
+    boxgridrow(pixel, wraprow(Desc ? first + 1 : first - 1), up1);
+    boxgridrow(pixel, wraprow(Desc ? first + 2 : first - 2), up2);
+    for (int y0 = first; Desc ? y0 >= last : y0 <= last; y0 += Desc ? -BLOCK : BLOCK) {
+        // The block: BLOCK rows from y0 in visiting order, fewer at the end.
+        const int n = Desc ? (y0 - last + 1 < BLOCK ? y0 - last + 1 : BLOCK)
+                           : (last - y0 + 1 < BLOCK ? last - y0 + 1 : BLOCK);
+        const int base = Desc ? y0 - n + 1 : y0;
+        readblock<Desc>(pixel, base, n);
+        for (int k = 0; k < n; ++k) {
+            const int l = Desc ? n - 1 - k : k;
+            rowline<Desc>(pixel, base + l, l, up1, up2);
+            rowbox* t = up1; // the row just swept is now the one before
+            up1 = up2;
+            up2 = t;
+        }
+    }
 }
 
 } // namespace
@@ -249,40 +426,16 @@ template <bool Desc> void rowline(cell** pixel, int y, int lo, int hi) {
 void sweep(cell** pixel, int n) {
     switch (n) {
     case 1:
-        for (int x = 639; x > 0; x--) {
-            updatecell(pixel, x, 479);
-            updatecell(pixel, x, 478);
-            columnline<true>(pixel, x, 3, 477);
-            updatecell(pixel, x, 2);
-            updatecell(pixel, x, 1);
-        }
+        for (int x = 639; x > 0; x--) columnline<true>(pixel, x);
         break;
     case 2:
-        for (int y = 479; y > 0; y--) {
-            updatecell(pixel, 639, y);
-            updatecell(pixel, 638, y);
-            rowline<true>(pixel, y, 3, 637);
-            updatecell(pixel, 2, y);
-            updatecell(pixel, 1, y);
-        }
+        rowsweep<true>(pixel);
         break;
     case 3:
-        for (int x = 1; x < 639; x++) {
-            updatecell(pixel, x, 1);
-            updatecell(pixel, x, 2);
-            columnline<false>(pixel, x, 3, 476);
-            updatecell(pixel, x, 477);
-            updatecell(pixel, x, 478);
-        }
+        for (int x = 1; x < 639; x++) columnline<false>(pixel, x);
         break;
     case 4:
-        for (int y = 1; y < 479; y++) {
-            updatecell(pixel, 1, y);
-            updatecell(pixel, 2, y);
-            rowline<false>(pixel, y, 3, 636);
-            updatecell(pixel, 637, y);
-            updatecell(pixel, 638, y);
-        }
+        rowsweep<false>(pixel);
         break;
     default:
         break;

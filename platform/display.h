@@ -35,10 +35,11 @@ struct rgb6 {
 };
 const rgb6* graphpalette(); // 256 entries
 bool graphactive();
-// The screen memory as bytes, row by row (width x height of the mode), or
-// nullptr outside graphics mode.
-const std::uint8_t* screenmemory();
-std::uint8_t* screenmemorybytes(); // the same, writable, for tests
+// The screen memory while graphics is active: one pixel, a copy of the whole
+// screen row by row (width x height bytes), every pixel set to one entry.
+std::uint8_t screenpixel(int x, int y);
+void copyscreen(std::uint8_t* out);
+void fillscreen(std::uint8_t value);
 
 // 6-bit intensity to 8-bit: (v * 255 + 31) / 63.
 inline std::uint8_t intensity8(std::uint8_t v6) {

@@ -1,5 +1,5 @@
 // A POSIX interval timer that asks putpixel for a poll about 60 times a
-// second: its signal handler only sets the clip width to 0 (an atomic store),
+// second: its signal handler only sets the clip rectangle to 0 (an atomic store),
 // so the program is never interrupted for longer than that.
 #include "platform/graph.h"
 #include "platform/internal.h"
@@ -14,7 +14,7 @@ bool running = false;
 struct sigaction previous;
 
 void askforframe(int) {
-    graph::clipwidth.store(0, std::memory_order_relaxed);
+    graph::clip.store(0, std::memory_order_relaxed);
 }
 
 } // namespace

@@ -12,10 +12,10 @@
 #include <cstring>
 
 namespace graph {
-index8* screen = nullptr;
+alignas(64) index8 video[VIDEOWIDTH * VIDEOHEIGHT];
 int width = 0;
 int height = 0;
-std::atomic<int> clipwidth{0};
+std::atomic<std::uint64_t> clip{0};
 } // namespace graph
 
 namespace {
@@ -164,22 +164,17 @@ void initgraph(int* driver, int* mode, const char* path) {
     const int w = e.image->modes[*mode].width;
     const int h = e.image->modes[*mode].height;
     workbuffer = graphalloc(4096);
-    auto* memory = static_cast<std::uint8_t*>(graphalloc(static_cast<std::size_t>(w) * h));
-    if (workbuffer == nullptr || memory == nullptr) {
-        std::free(workbuffer);
-        std::free(memory);
-        workbuffer = nullptr;
+    if (workbuffer == nullptr) {
         *driver = grNoLoadMem;
         return;
     }
     svga256entermode(w, h); // ends the program if the display cannot show the mode
-    std::memset(memory, 0, static_cast<std::size_t>(w) * h);
-    graph::screen = reinterpret_cast<graph::index8*>(memory);
     graph::width = w;
     graph::height = h;
+    fillscreen(0);
     defaultpalette(palette);
     drawcount = 0;
-    graph::clipwidth.store(countingdraws ? 0 : w);
+    graph::clip.store(countingdraws ? 0 : graph::cliprect());
     active = true;
     if (currentdisplay()->wantsframes) startframetimer();
     *driver = number;
@@ -220,12 +215,10 @@ void setrgbpalette(int entry, int red, int green, int blue) {
 void closegraph() {
     if (!active) return;
     stopframetimer();
-    graph::clipwidth.store(0);
+    graph::clip.store(0);
     currentdisplay()->close();
     active = false;
-    std::free(graph::screen);
     std::free(workbuffer);
-    graph::screen = nullptr;
     workbuffer = nullptr;
     graph::width = 0;
     graph::height = 0;
@@ -242,14 +235,14 @@ void graph::slowpixel(int x, int y, int colour) {
     if (!active) return;
     if (countingdraws) {
         ++drawcount;
-    } else if (clipwidth.load(std::memory_order_relaxed) == 0) {
-        clipwidth.store(width,
-                        std::memory_order_relaxed); // before the poll: the timer may ask again
+    } else if (clip.load(std::memory_order_relaxed) == 0) {
+        clip.store(cliprect(),
+                   std::memory_order_relaxed); // before the poll: the timer may ask again
         currentdisplay()->poll();
     }
     if (static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
         static_cast<unsigned>(y) < static_cast<unsigned>(height))
-        screen[y * width + x] = static_cast<index8>(colour);
+        video[screenoffset(x, y)] = static_cast<index8>(colour);
 }
 
 const rgb6* graphpalette() {
@@ -270,7 +263,7 @@ void graphsimulatelowmemory(bool on) {
 void countputpixels(bool on) {
     countingdraws = on;
     drawcount = 0;
-    if (active) graph::clipwidth.store(on ? 0 : graph::width);
+    if (active) graph::clip.store(on ? 0 : graph::cliprect());
 }
 
 void graphreset() {
@@ -282,9 +275,18 @@ void graphreset() {
     setuptables();
 }
 
-const std::uint8_t* screenmemory() {
-    return reinterpret_cast<const std::uint8_t*>(graph::screen);
+std::uint8_t screenpixel(int x, int y) {
+    return static_cast<std::uint8_t>(graph::video[graph::screenoffset(x, y)]);
 }
-std::uint8_t* screenmemorybytes() {
-    return reinterpret_cast<std::uint8_t*>(graph::screen);
+
+void copyscreen(std::uint8_t* out) {
+    for (int y = 0; y < graph::height; ++y)
+        for (int x = 0; x < graph::width; ++x)
+            *out++ = static_cast<std::uint8_t>(graph::video[graph::screenoffset(x, y)]);
+}
+
+void fillscreen(std::uint8_t value) {
+    for (int y = 0; y < graph::height; y += 8)
+        std::memset(graph::video + graph::screenoffset(0, y), value,
+                    static_cast<std::size_t>(graph::width) * 8);
 }

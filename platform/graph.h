@@ -71,29 +71,43 @@ int getmaxy();
 //
 // putpixel is an inline store with a clip test and nothing else: no clock, no
 // counter. When a display wants frames, a timer asks for one about 60 times a
-// second by setting the clip width to 0; the next putpixel then takes the
-// slow path, which restores the width, lets the display show a frame and read
-// its events, and draws the pixel. The same slow path counts pixels for tests.
+// second by setting the clip rectangle to 0; the next putpixel then takes the
+// slow path, which restores the rectangle, lets the display show a frame and
+// read its events, and draws the pixel. The same slow path counts pixels for
+// tests.
 
 namespace graph {
-// A palette index in screen memory. Not a character type, so that a store to
-// the screen cannot alias the program's other data: a loop of putpixel calls
-// keeps its own values in registers.
-enum class index8 : std::uint8_t {};
-extern index8* screen; // width * height palette indices, row by row
+// A palette index in video memory: char8_t, an 8-bit type that, unlike the
+// character types, cannot alias the program's other data, so that a loop of
+// putpixel calls keeps its own values in registers.
+using index8 = char8_t;
+// Video memory is a fixed region, as on the adapter, with room for the
+// largest mode. It holds the screen in strips of 8 rows; within a strip the 8
+// pixels of a column are contiguous, so a cache line holds an 8 x 8 square
+// and drawing down a column is as cheap as drawing along a row.
+enum { VIDEOWIDTH = 1024, VIDEOHEIGHT = 768 };
+extern index8 video[VIDEOWIDTH * VIDEOHEIGHT];
+inline int screenoffset(int x, int y) {
+    return ((y >> 3) << 13) + (x << 3) + (y & 7);
+}
 extern int width;
 extern int height;
-extern std::atomic<int> clipwidth; // width, or 0 while the slow path is wanted
+// What putpixel clips to: the width in the low 32 bits, the height in the
+// high ones; 0 while the slow path is wanted.
+extern std::atomic<std::uint64_t> clip;
+inline std::uint64_t cliprect() {
+    return std::uint64_t(unsigned(height)) << 32 | unsigned(width);
+}
 void slowpixel(int x, int y, int colour);
 } // namespace graph
 
 // Sets one pixel to a palette entry (low 8 bits); points outside the screen
 // are dropped.
 inline void putpixel(int x, int y, int colour) {
-    if (static_cast<unsigned>(x) <
-            static_cast<unsigned>(graph::clipwidth.load(std::memory_order_relaxed)) &&
-        static_cast<unsigned>(y) < static_cast<unsigned>(graph::height))
-        graph::screen[y * graph::width + x] = static_cast<graph::index8>(colour);
+    const std::uint64_t clip = graph::clip.load(std::memory_order_relaxed);
+    if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(clip) &&
+        static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(clip >> 32))
+        graph::video[graph::screenoffset(x, y)] = static_cast<graph::index8>(colour);
     else
         graph::slowpixel(x, y, colour);
 }

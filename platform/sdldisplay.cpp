@@ -7,8 +7,9 @@
 //   2. SDL2 cannot show a palettised texture, so each frame first turns the
 //      palette into a 256-entry table of 32-bit ARGB colours (6-bit v becomes
 //      8-bit (v * 255 + 31) / 63) ...
-//   3. ... and runs the screen memory through that table into a streaming
-//      texture of the mode's size (about a millisecond per frame).
+//   3. ... and runs the screen memory (strips of 8 rows, see graph.h) through
+//      that table into a streaming texture of the mode's size (about a
+//      millisecond per frame).
 //   4. The renderer scales the texture to the window with its logical size
 //      set to the mode: nearest-pixel filtering keeps pixels sharp and square,
 //      and black bars fill what the 4:3 picture leaves of a wider or taller
@@ -103,11 +104,15 @@ void present() {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-        const std::uint8_t* src = screenmemory();
-        for (int y = 0; y < modeheight; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<char*>(pixels) + y * pitch);
-            for (int x = 0; x < modewidth; ++x) row[x] = lut[src[x]];
-            src += modewidth;
+        // Screen memory comes in strips of 8 rows, each column's 8 pixels together.
+        for (int y0 = 0; y0 < modeheight; y0 += 8) {
+            Uint32* rows[8];
+            for (int k = 0; k < 8; ++k)
+                rows[k] = reinterpret_cast<Uint32*>(static_cast<char*>(pixels) + (y0 + k) * pitch);
+            const auto* src =
+                reinterpret_cast<const std::uint8_t*>(graph::video + graph::screenoffset(0, y0));
+            for (int x = 0; x < modewidth; ++x, src += 8)
+                for (int k = 0; k < 8; ++k) rows[k][x] = lut[src[k]];
         }
         SDL_UnlockTexture(texture);
     }

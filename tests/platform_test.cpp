@@ -129,7 +129,8 @@ TEST_F(platformtest, ModeEntryClearsScreenAndClipsPixels) {
     const int outside[][2] = {{-1, 0}, {640, 0}, {0, -1}, {0, 480}, {-100000, 5}, {5, 1 << 30}};
     for (auto& p : outside) putpixel(p[0], p[1], 9); // dropped, and ASan sees no stray write
     int nines = 0;
-    for (int i = 0; i < 640 * 480; ++i) nines += screenmemory()[i] == 9;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) nines += screenpixel(x, y) == 9;
     EXPECT_EQ(nines, 0);
 }
 
@@ -155,7 +156,6 @@ TEST_F(platformtest, ClosegraphWithoutGraphicsDoesNothing) {
     closegraph();
     EXPECT_FALSE(graphactive());
     closegraph();
-    EXPECT_EQ(screenmemory(), nullptr);
 }
 
 TEST_F(platformtest, BioskeyPeeksAndGetchTakes) {

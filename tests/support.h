@@ -39,7 +39,7 @@ inline void entergraphics() {
 }
 
 inline std::uint8_t screenat(int x, int y) {
-    return screenmemory()[y * graph::width + x];
+    return screenpixel(x, y);
 }
 
 // Runs f with standard output captured and returns what it wrote.

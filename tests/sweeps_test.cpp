@@ -37,8 +37,11 @@ struct sweepstest : platformtest {
     void load(const snapshot& s) {
         for (int x = 0; x < 640; ++x) std::memcpy(pixel[x], &s[x * 480], 480);
     }
-    static snapshot screen() { return snapshot(screenmemory(), screenmemory() + 640 * 480); }
-    static void fillscreen(cell v) { std::memset(screenmemorybytes(), v, 640 * 480); }
+    static snapshot screen() {
+        snapshot s(640 * 480);
+        copyscreen(s.data());
+        return s;
+    }
     double livefraction() const {
         int n = 0;
         for (int x = 1; x < 639; ++x)

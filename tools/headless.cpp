@@ -285,7 +285,8 @@ void writepng(const std::string& path, const unsigned char* screen, const unsign
 }
 
 void capturescreen(std::vector<unsigned char>& screen, std::vector<unsigned char>& palette) {
-    screen.assign(screenmemory(), screenmemory() + 640 * 480);
+    screen.resize(640 * 480);
+    copyscreen(screen.data());
     palette.resize(768);
     const rgb6* p = graphpalette();
     for (int i = 0; i < 256; ++i) {
