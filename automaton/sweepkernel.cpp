@@ -78,11 +78,13 @@ std::uint64_t fixups[WORDS];
 std::uint64_t livebits[WORDS];
 
 // Row blocks: per extended column i = x + 2 (x from -2 to 641), per row of
-// the block (lane): the unvisited side's two rows' count and sum, and the
-// row's own value.
+// the block (lane): the count and sum of the unvisited side's two rows; the
+// count and sum of the row's own cells i and i + 1; the own cell's liveness.
 alignas(64) std::uint8_t blc[644][BLOCK];
 alignas(64) std::uint16_t bls[644][BLOCK];
-alignas(64) std::uint8_t bov[644][BLOCK];
+alignas(64) std::uint8_t bpc[644][BLOCK];
+alignas(64) std::uint16_t bps[644][BLOCK];
+alignas(64) std::uint8_t blive[644][BLOCK];
 alignas(64) std::uint8_t bclx[640][BLOCK];   // per x: static count | own liveness << 7
 alignas(64) std::uint16_t bsl[640][BLOCK];   // per x: static sum
 alignas(64) std::uint8_t rowclx[BLOCK][656]; // bclx transposed: one row of the block after another
@@ -93,7 +95,6 @@ struct rowbox {
     alignas(64) std::uint16_t sum[656];
 };
 rowbox boxa, boxb;
-alignas(64) std::uint8_t rv[656]; // a row's values per extended column i = x + 2, while boxed
 
 inline std::uint8_t nz(std::uint8_t v) {
     return v != 0;
@@ -282,6 +283,7 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     const int d1 = Desc ? -1 : 1, d2 = Desc ? -2 : 2;
     const int lowest = base + (Desc ? d2 : 0), highest = base + BLOCK - 1 + (Desc ? 0 : d2);
     const bool contiguous = n == BLOCK && lowest >= 0 && highest <= 479;
+    std::uint8_t before[BLOCK] = {}; // the own cells of the column before
     for (int i = 0; i < 644; ++i) {
         const cell* col = pixel[wrapcol(i - 2)];
         std::uint8_t l1[BLOCK], l2[BLOCK], ov[BLOCK];
@@ -300,19 +302,25 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
         for (int l = 0; l < BLOCK; ++l) {
             blc[i][l] = static_cast<std::uint8_t>(nz(l1[l]) + nz(l2[l]));
             bls[i][l] = static_cast<std::uint16_t>(l1[l] + l2[l]);
-            bov[i][l] = ov[l];
+            blive[i][l] = nz(ov[l]);
+            if (i > 0) {
+                bpc[i - 1][l] = static_cast<std::uint8_t>(nz(before[l]) + nz(ov[l]));
+                bps[i - 1][l] = static_cast<std::uint16_t>(before[l] + ov[l]);
+            }
+            before[l] = ov[l];
         }
     }
-    const int u1 = Desc ? -1 : 1, u2 = Desc ? -2 : 2; // own row, not yet visited
+    // The own row's two unvisited cells: x - 2 and x - 1, or x + 1 and x + 2.
+    const int pair = Desc ? -2 : 1;
     for (int x = 1; x < 640; ++x) {
         const int i = x + 2;
         for (int l = 0; l < BLOCK; ++l) {
             const unsigned count = blc[i - 2][l] + blc[i - 1][l] + blc[i][l] + blc[i + 1][l] +
-                                   blc[i + 2][l] + nz(bov[i + u1][l]) + nz(bov[i + u2][l]);
-            bclx[x][l] = static_cast<std::uint8_t>(count | (nz(bov[i][l]) << 7));
-            bsl[x][l] = static_cast<std::uint16_t>(bls[i - 2][l] + bls[i - 1][l] + bls[i][l] +
-                                                   bls[i + 1][l] + bls[i + 2][l] + bov[i + u1][l] +
-                                                   bov[i + u2][l]);
+                                   blc[i + 2][l] + bpc[i + pair][l];
+            bclx[x][l] = static_cast<std::uint8_t>(count | (blive[i][l] << 7));
+            bsl[x][l] =
+                static_cast<std::uint16_t>(bls[i - 2][l] + bls[i - 1][l] + bls[i][l] +
+                                           bls[i + 1][l] + bls[i + 2][l] + bps[i + pair][l]);
         }
     }
     // One row of the block after another.
@@ -339,20 +347,27 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
 #endif
 }
 
-// Boxes the row whose values per extended column are in rv.
-void boxrow(rowbox* box) {
+// Boxes a row whose value at x (from -2 to 641) is v[x].
+void boxrow(const std::uint8_t* v, rowbox* box) {
     for (int x = 1; x < 640; ++x) {
-        box->count[x] = static_cast<std::uint8_t>(nz(rv[x]) + nz(rv[x + 1]) + nz(rv[x + 2]) +
-                                                  nz(rv[x + 3]) + nz(rv[x + 4]));
-        box->sum[x] =
-            static_cast<std::uint16_t>(rv[x] + rv[x + 1] + rv[x + 2] + rv[x + 3] + rv[x + 4]);
+        box->count[x] = static_cast<std::uint8_t>(nz(v[x - 2]) + nz(v[x - 1]) + nz(v[x]) +
+                                                  nz(v[x + 1]) + nz(v[x + 2]));
+        box->sum[x] = static_cast<std::uint16_t>(v[x - 2] + v[x - 1] + v[x] + v[x + 1] + v[x + 2]);
     }
 }
 
-// Boxes row r as the grid holds it.
+// Boxes row r as the grid holds it, straight from the grid.
 void boxgridrow(cell** pixel, int r, rowbox* box) {
-    for (int i = 0; i < 644; ++i) rv[i] = pixel[wrapcol(i - 2)][r];
-    boxrow(box);
+    for (int x = 1; x < 640; ++x) {
+        unsigned count = 0, sum = 0;
+        for (int c = x - 2; c <= x + 2; ++c) {
+            const cell v = pixel[wrapcol(c)][r];
+            count += nz(v);
+            sum += v;
+        }
+        box->count[x] = static_cast<std::uint8_t>(count);
+        box->sum[x] = static_cast<std::uint16_t>(sum);
+    }
 }
 
 // Row lane l of the block (row y) in sweep 2 (Desc: x from 639 down to 1) or
@@ -387,16 +402,17 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     for (int x = xlo; x <= xhi; ++x) drawcell(x, y, nv[x + OFF]);
     updatecell(pixel, xlast, y);
 
-    // This row as the rows after it see it.
-    std::memcpy(rv + xlo + 2, nv + qlo, static_cast<std::size_t>(xhi - xlo + 1));
-    rv[xlast + 2] = pixel[xlast][y];
-    rv[0 + 2] = pixel[0][y];
-    if (!Desc) rv[639 + 2] = pixel[639][y];
-    rv[0] = rv[636 + 2];
-    rv[1] = rv[637 + 2];
-    rv[642] = rv[2 + 2];
-    rv[643] = rv[3 + 2];
-    boxrow(up2);
+    // This row as the rows after it see it: nv completed with the cells
+    // outside the bulk, and the wrap's columns -2, -1, 640 and 641.
+    std::uint8_t* v = nv + OFF;
+    v[xlast] = pixel[xlast][y];
+    v[0] = pixel[0][y];
+    if (!Desc) v[639] = pixel[639][y];
+    v[-2] = v[636];
+    v[-1] = v[637];
+    v[640] = v[2];
+    v[641] = v[3];
+    boxrow(v, up2);
 }
 
 template <bool Desc> void rowsweep(cell** pixel) {
