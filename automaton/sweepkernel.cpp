@@ -88,6 +88,7 @@ alignas(64) std::uint8_t blive[644][BLOCK];
 alignas(64) std::uint8_t bclx[640][BLOCK];   // per x: static count | own liveness << 7
 alignas(64) std::uint16_t bsl[640][BLOCK];   // per x: static sum
 alignas(64) std::uint8_t rowclx[BLOCK][656]; // bclx transposed: one row of the block after another
+alignas(64) std::uint16_t rowsl[BLOCK][656]; // bsl transposed
 // A row visited before the one being swept, as its neighbours see it: per x,
 // the count and the sum of its five cells from x - 2 to x + 2.
 struct rowbox {
@@ -214,6 +215,27 @@ template <bool Desc, class F> inline void eachbit(const std::uint64_t* mask, F f
     }
 }
 
+// The new values of the line, q from lo to hi, into nv: births take s0 / 3
+// and the rest 0, except that a birth right after a live cell also adds the
+// values before it. nv keeps the seeds.
+template <bool Desc> void birthvalues(int lo, int hi) {
+    const int s1 = Desc ? hi + 1 : lo - 1, s2 = Desc ? hi + 2 : lo - 2;
+    const std::uint8_t keep1 = nv[s1], keep2 = nv[s2];
+    for (int p = lo & ~7; p <= (hi | 7); p += 8) {
+        const unsigned bits = unsigned(births[p >> 6] >> (p & 63)) & 0xff;
+        std::uint64_t v;
+        std::memcpy(&v, v0 + p, 8);
+        v &= bytemasks.of[bits];
+        std::memcpy(nv + p, &v, 8);
+    }
+    nv[s1] = keep1;
+    nv[s2] = keep2;
+    eachbit<Desc>(fixups, [](int q) {
+        const unsigned before = Desc ? nv[q + 1] + nv[q + 2] : nv[q - 1] + nv[q - 2];
+        nv[q] = third(s0[q] + before);
+    });
+}
+
 // Column x of sweep 1 (Desc: y from 479 down to 1) or sweep 3 (y from 1 up to 478).
 template <bool Desc> void columnline(cell** pixel, int x) {
     const int ylo = Desc ? 2 : 1, yhi = Desc ? 479 : 477, ylast = Desc ? 1 : 478;
@@ -254,23 +276,7 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     nv[s1] = own[wraprow(s1 - OFF)];
     nv[s2] = own[wraprow(s2 - OFF)];
     solvebirths<Desc>(qlo, qhi);
-
-    // Births take s0 / 3 ...
-    const std::uint8_t keep1 = nv[s1], keep2 = nv[s2];
-    for (int p = qlo & ~7; p <= (qhi | 7); p += 8) {
-        const unsigned bits = unsigned(births[p >> 6] >> (p & 63)) & 0xff;
-        std::uint64_t v;
-        std::memcpy(&v, v0 + p, 8);
-        v &= bytemasks.of[bits];
-        std::memcpy(nv + p, &v, 8);
-    }
-    nv[s1] = keep1;
-    nv[s2] = keep2;
-    // ... and a birth right after a live cell adds the values before it.
-    eachbit<Desc>(fixups, [](int q) {
-        const unsigned before = Desc ? nv[q + 1] + nv[q + 2] : nv[q - 1] + nv[q - 2];
-        nv[q] = third(s0[q] + before);
-    });
+    birthvalues<Desc>(qlo, qhi);
 
     std::memcpy(own + ylo, nv + qlo, static_cast<std::size_t>(yhi - ylo + 1));
     for (int y = ylo; y <= yhi; ++y) drawcell(x, y, nv[y + OFF]);
@@ -341,9 +347,30 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
         for (int l = 0; l < 16; ++l)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(rowclx[l] + x), r[l]);
     }
+    for (int x = 0; x < 640; x += 8) {
+        for (int half = 0; half < 2; ++half) { // lanes 0 to 7, then 8 to 15
+            __m128i r[8];
+            for (int k = 0; k < 8; ++k)
+                r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(&bsl[x + k][8 * half]));
+            // 8 x 8 transpose of 16-bit values in three rounds of interleaving.
+            for (int round = 0; round < 3; ++round) {
+                __m128i t[8];
+                for (int k = 0; k < 4; ++k) {
+                    t[2 * k] = _mm_unpacklo_epi16(r[k], r[k + 4]);
+                    t[2 * k + 1] = _mm_unpackhi_epi16(r[k], r[k + 4]);
+                }
+                for (int k = 0; k < 8; ++k) r[k] = t[k];
+            }
+            for (int l = 0; l < 8; ++l)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsl[8 * half + l] + x), r[l]);
+        }
+    }
 #else
     for (int x = 0; x < 640; ++x)
-        for (int l = 0; l < BLOCK; ++l) rowclx[l][x] = bclx[x][l];
+        for (int l = 0; l < BLOCK; ++l) {
+            rowclx[l][x] = bclx[x][l];
+            rowsl[l][x] = bsl[x][l];
+        }
 #endif
 }
 
@@ -377,24 +404,19 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     const int xlo = Desc ? 2 : 1, xhi = Desc ? 639 : 637, xlast = Desc ? 1 : 638;
     const int qlo = xlo + OFF, qhi = xhi + OFF;
     const std::uint8_t* clx = rowclx[l];
+    const std::uint16_t* sl = rowsl[l];
     for (int x = xlo; x <= xhi; ++x) {
         c0[x + OFF] = static_cast<std::uint8_t>((clx[x] & 0x7f) + up1->count[x] + up2->count[x]);
         live[x + OFF] = static_cast<std::uint8_t>(clx[x] >> 7);
+        const unsigned sum = sl[x] + up1->sum[x] + up2->sum[x];
+        s0[x + OFF] = static_cast<std::uint16_t>(sum);
+        v0[x + OFF] = third(sum);
     }
-    std::memset(nv + qlo, 0, static_cast<std::size_t>(qhi - qlo + 1));
     const int s1 = Desc ? qhi + 1 : qlo - 1, s2 = Desc ? qhi + 2 : qlo - 2;
     nv[s1] = pixel[wrapcol(s1 - OFF)][y];
     nv[s2] = pixel[wrapcol(s2 - OFF)][y];
     solvebirths<Desc>(qlo, qhi);
-
-    // A birth's sum: its unvisited neighbours (from the block), the two
-    // visited rows around it, the cells just before it.
-    eachbit<Desc>(births, [&](int q) {
-        const int x = q - OFF;
-        const unsigned sum = bsl[x][l] + up1->sum[x] + up2->sum[x] +
-                             (Desc ? nv[q + 1] + nv[q + 2] : nv[q - 1] + nv[q - 2]);
-        nv[q] = third(sum);
-    });
+    birthvalues<Desc>(qlo, qhi);
     // The grid changes where a cell dies or is born.
     std::uint64_t changed[WORDS];
     for (int w = 0; w < WORDS; ++w) changed[w] = livebits[w] | births[w];
