@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +99,8 @@ TEST_F(headlesstest, CommandLines) {
         }
         if (r.status == 2) {
             EXPECT_EQ(files().size(), 1u) << r.args << ": nothing written";
+            EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1)
+                << r.args << ": one line";
         }
     }
 }

@@ -73,7 +73,6 @@ void usage(std::FILE* out) {
 
 [[noreturn]] void badusage(const std::string& why) {
     std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
-    std::fprintf(stderr, "Try '%s --help'.\n", PROGRAM);
     std::exit(2);
 }
 
