@@ -279,7 +279,12 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     birthvalues<Desc>(qlo, qhi);
 
     std::memcpy(own + ylo, nv + qlo, static_cast<std::size_t>(yhi - ylo + 1));
-    for (int y = ylo; y <= yhi; ++y) drawcell(x, y, nv[y + OFF]);
+    // Drawn by 8-row strips, as video memory holds them (see graph.h).
+    for (int y0 = ylo & ~7; y0 <= yhi; y0 += 8)
+        for (int k = 0; k < 8; ++k) {
+            const int y = y0 + k;
+            if (y >= ylo && y <= yhi) drawcell(x, y, nv[y + OFF]);
+        }
     updatecell(pixel, x, ylast);
 }
 
