@@ -88,7 +88,7 @@ using index8 = char8_t;
 enum { VIDEOWIDTH = 1024, VIDEOHEIGHT = 768 };
 extern index8 video[VIDEOWIDTH * VIDEOHEIGHT];
 inline int screenoffset(int x, int y) {
-    return ((y >> 3) << 13) + (x << 3) + (y & 7);
+    return (y >> 3) * (VIDEOWIDTH * 8) + x * 8 + (y & 7);
 }
 extern int width;
 extern int height;
