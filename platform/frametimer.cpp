@@ -1,6 +1,6 @@
 // A POSIX interval timer that asks putpixel for a poll about 60 times a
-// second: its signal handler only sets the clip rectangle to 0 (an atomic store),
-// so the program is never interrupted for longer than that.
+// second: its signal handler only sets the clip rectangle to 0 (an atomic
+// store), so the program is never interrupted for longer than that.
 #include "platform/graph.h"
 #include "platform/internal.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 timer_t timer;
 bool running = false;
-struct sigaction previous;
+bool handling = false;
 
 void askforframe(int) {
     graph::clip.store(0, std::memory_order_relaxed);
@@ -21,18 +21,21 @@ void askforframe(int) {
 
 void startframetimer() {
     if (running) return;
-    struct sigaction sa {};
-    sa.sa_handler = askforframe;
-    sa.sa_flags = SA_RESTART;
-    sigemptyset(&sa.sa_mask);
-    if (sigaction(SIGALRM, &sa, &previous) != 0) return;
+    if (!handling) {
+        // Installed once and kept: a tick still pending when the timer is
+        // deleted then finds a handler that does no harm, not the default
+        // action, which would end the process.
+        struct sigaction sa {};
+        sa.sa_handler = askforframe;
+        sa.sa_flags = SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        if (sigaction(SIGALRM, &sa, nullptr) != 0) return;
+        handling = true;
+    }
     sigevent ev{};
     ev.sigev_notify = SIGEV_SIGNAL;
     ev.sigev_signo = SIGALRM;
-    if (timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0) {
-        sigaction(SIGALRM, &previous, nullptr);
-        return;
-    }
+    if (timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0) return;
     itimerspec period{};
     period.it_interval.tv_nsec = 1000000000L / 60;
     period.it_value = period.it_interval;
@@ -43,6 +46,5 @@ void startframetimer() {
 void stopframetimer() {
     if (!running) return;
     timer_delete(timer);
-    sigaction(SIGALRM, &previous, nullptr);
     running = false;
 }

@@ -180,3 +180,42 @@ TEST_F(platformtest, DisplayThatCannotShowTheModeEndsTheProgram) {
 }
 
 } // namespace
+
+namespace {
+
+// A display that wants frames and counts the polls it gets.
+int framepolls = 0;
+int countopen(int, int) {
+    return 0;
+}
+void countpoll() {
+    ++framepolls;
+}
+void nothing() {}
+int nowait() {
+    return -1;
+}
+int nokey() {
+    return -1;
+}
+const display framedisplay = {true, countopen, countpoll, nowait, nothing, nokey};
+
+TEST_F(platformtest, FramesAreAskedForInTheMiddleOfDrawing) {
+    // Only putpixel runs here, never bioskey: any poll the display gets comes
+    // from the frame timer through putpixel's slow path.
+    selectdisplay(&framedisplay);
+    entergraphics();
+    framepolls = 0;
+    for (int round = 0; round < 20000 && framepolls == 0; ++round)
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) putpixel(x, y, (x + y + round) & 0xff);
+    EXPECT_GT(framepolls, 0);
+    putpixel(3, 4, 99);
+    EXPECT_EQ(screenat(3, 4), 99) << "drawing goes on after a frame";
+    closegraph();
+    const int after = framepolls;
+    for (int k = 0; k < 1000000; ++k) putpixel(k % 640, 0, 1);
+    EXPECT_EQ(framepolls, after) << "no frames once graphics is left";
+}
+
+} // namespace
