@@ -62,11 +62,16 @@ void setuptables() {
     fontcount = BUILTINFONTS;
 }
 
-// Image names are 8 bytes, NUL-padded but not necessarily terminated.
-bool samename(const char* entry, const char* imagename) {
+// Image names are 8 bytes, NUL-padded but not necessarily terminated: as a
+// string, into a table entry's name.
+void imagename(char (&out)[9], const char* image) {
+    std::memcpy(out, image, 8);
+    out[8] = '\0';
+}
+
+bool samename(const char* entry, const char* image) {
     char name[9];
-    std::memcpy(name, imagename, 8);
-    name[8] = '\0';
+    imagename(name, image);
     return std::strcmp(entry, name) == 0;
 }
 
@@ -116,10 +121,7 @@ int registerfarbgifont(const void* image) {
     for (int i = 0; i < fontcount; ++i)
         if (samename(fonts[i].name, f->name)) return i;
     if (fontcount == MAXFONTS) return grError;
-    char name[9];
-    std::memcpy(name, f->name, 8);
-    name[8] = '\0';
-    std::snprintf(fonts[fontcount].name, sizeof fonts[fontcount].name, "%s", name);
+    imagename(fonts[fontcount].name, f->name);
     return fontcount++;
 }
 
