@@ -36,6 +36,7 @@ struct options {
 };
 
 options opt;
+mode_t filemask = 022; // the process's umask, read once at start
 volatile std::sig_atomic_t stopsignal = 0;
 long done = 0; // generations completed
 std::chrono::steady_clock::time_point started;
@@ -198,12 +199,7 @@ bool opentemp(tempfile& t, const std::string& path) {
     const int fd = mkstemp(buf.data());
     if (fd < 0) return false;
     t.temp = buf.data();
-    fchmod(
-        fd, 0644 & ~[] {
-            const mode_t m = umask(0);
-            umask(m);
-            return m;
-        }());
+    fchmod(fd, 0666 & ~filemask); // mkstemp makes 0600; give what creat() would
     t.f = fdopen(fd, "wb");
     if (t.f == nullptr) {
         close(fd);
@@ -347,6 +343,8 @@ void onsignal(int sig) {
 
 int main(int argc, char** argv) {
     parse(argc, argv);
+    filemask = umask(0);
+    umask(filemask);
     if (!opt.frames.empty() && mkdir(opt.frames.c_str(), 0777) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "%s: cannot create '%s': %s\n", PROGRAM, opt.frames.c_str(),
                      std::strerror(errno));
