@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,10 +42,11 @@ struct headlesstest : ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs the tool with args through the shell (prefix: shell set-up).
-    result run(const std::string& args, const std::string& prefix = "") const {
+    result run(const std::string& args, const std::string& prefix = "",
+               const std::string& out = "/dev/null") const {
         const fs::path err = dir / "stderr.txt";
         const std::string cmd = "cd '" + dir.string() + "' && " + prefix + "'" + tool() + "' " +
-                                args + " >/dev/null 2>'" + err.string() + "'";
+                                args + " >'" + out + "' 2>'" + err.string() + "'";
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err)};
     }
@@ -90,6 +92,14 @@ TEST_F(headlesstest, CommandLines) {
         {"--frames nowhere/frames", 2, "--frames: cannot create 'nowhere/frames'"},
         {"--help", 0, ""},
         {"--version", 0, ""},
+        {"--png ''", 2, "--png: an empty file name"},
+        {"--grid ''", 2, "--grid: an empty file name"},
+        {"--palette ''", 2, "--palette: an empty file name"},
+        {"--frames ''", 2, "--frames: an empty folder name"},
+        {"--png x --grid x", 2, "'x' and 'x' are the same file"},
+        {"--png x --grid sub/../x", 2, "are the same file"},
+        {"--png - --grid -", 2, "only one output can be '-'"},
+        {"--screen /dev/null --palette /dev/null", 2, "are the same file"},
     };
     for (const row& r : rows) {
         const result got = run(r.args);
@@ -180,17 +190,109 @@ TEST_F(headlesstest, FailedWriteLeavesNoFile) {
     for (const std::string& f : files()) EXPECT_EQ(f.find("big"), std::string::npos) << f;
 }
 
-TEST_F(headlesstest, SignalStopsTheRunWithNothingWritten) {
-    for (const char* sig : {"INT", "TERM"}) {
-        const std::string args = "--seed 1 --generations 2000000 --grid g --png p.png";
-        const std::string cmd = "cd '" + dir.string() + "' && { env --default-signal=INT '" +
+TEST_F(headlesstest, SignalStopsTheRunWithOnlyFinishedFrames) {
+    const struct {
+        const char* sig;
+        int status;
+    } rows[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}, {"QUIT", 131}};
+    for (const auto& r : rows) {
+        const std::string args = "--seed 1 --generations 2000000 --grid g --png p.png --frames fr";
+        // A shell starts a background job with SIGINT and SIGQUIT ignored.
+        const std::string cmd = "cd '" + dir.string() + "' && { env --default-signal=INT,QUIT '" +
                                 tool() + "' " + args + " 2>/dev/null & pid=$!; sleep 1; kill -" +
-                                sig + " $pid; wait $pid; }";
+                                r.sig + " $pid; wait $pid; }";
         const int raw = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(raw));
-        EXPECT_EQ(WEXITSTATUS(raw), std::string(sig) == "INT" ? 130 : 143) << sig;
-        EXPECT_TRUE(files().empty()) << sig;
+        ASSERT_TRUE(WIFEXITED(raw)) << r.sig;
+        EXPECT_EQ(WEXITSTATUS(raw), r.status) << r.sig;
+        EXPECT_EQ(files(), std::vector<std::string>{"fr"}) << r.sig << ": only the frames";
+        int frames = 0;
+        for (auto& e : fs::directory_iterator(dir / "fr")) {
+            const std::string name = e.path().filename().string();
+            EXPECT_EQ(name.rfind("frame-", 0), 0u) << r.sig << ": left " << name;
+            ++frames;
+        }
+        EXPECT_GT(frames, 0) << r.sig;
+        fs::remove_all(dir / "fr");
     }
+}
+
+TEST_F(headlesstest, IgnoredHangupStaysIgnored) {
+    const std::string cmd = "cd '" + dir.string() + "' && { trap '' HUP; '" + tool() +
+                            "' --seed 1 --generations 40 --quiet --grid g 2>/dev/null & pid=$!; "
+                            "sleep 0.3; kill -HUP $pid; wait $pid; }";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    EXPECT_EQ(bytes("g").size(), 640u * 480u);
+}
+
+// Where an output goes: the kinds of file a name can lead to, each compared
+// with the same run written to a plain file.
+TEST_F(headlesstest, OutputsGoWhereTheNameLeads) {
+    const std::string run1 = "--seed 21 --generations 2 --quiet ";
+    ASSERT_EQ(run(run1 + "--grid plain").status, 0);
+    const std::vector<unsigned char> plain = bytes("plain");
+    ASSERT_EQ(plain.size(), 640u * 480u);
+    const std::string longname(255, 'n');
+    struct row {
+        const char* what;
+        std::string setup; // shell commands in the folder
+        std::string args;
+        std::string out;   // standard output
+        std::string read;  // the file that must hold the grid
+        std::string check; // a shell test that must hold afterwards
+    };
+    const row rows[] = {
+        {"standard output", "", "--grid -", "stdout.bin", "stdout.bin", ""},
+        {"symlink", "ln -s target link", "--grid link", "/dev/null", "target", "test -L link"},
+        {"dangling symlink into a folder", "mkdir d; ln -s d/new dl", "--grid dl", "/dev/null",
+         "d/new", "test -L dl"},
+        {"255-byte name", "", "--grid " + longname, "/dev/null", longname, ""},
+        {"FIFO", "mkfifo ff; { cat ff > fromfifo & }", "--grid ff", "/dev/null", "fromfifo",
+         "test -p ff"},
+        {"character device", "mknod cdev c 1 3 2>/dev/null || exit 0", "--grid cdev", "/dev/null",
+         "", "test ! -e cdev || test -c cdev"},
+    };
+    for (const row& r : rows) {
+        const std::string prefix = r.setup.empty() ? "" : "{ " + r.setup + "; } && ";
+        const result got = run(run1 + r.args, prefix, r.out);
+        EXPECT_EQ(got.status, 0) << r.what << ": " << got.err;
+        std::system(("cd '" + dir.string() + "' && wait").c_str());
+        if (!r.read.empty()) {
+            // the FIFO's reader may still be finishing
+            for (int i = 0; i < 50 && bytes(r.read).size() < plain.size(); ++i) usleep(20000);
+            EXPECT_EQ(bytes(r.read), plain) << r.what;
+        }
+        if (!r.check.empty()) {
+            EXPECT_EQ(std::system(("cd '" + dir.string() + "' && " + r.check).c_str()), 0)
+                << r.what;
+        }
+        for (const std::string& f : files())
+            EXPECT_EQ(f.rfind(".chromasweep-", 0), std::string::npos) << r.what << ": left " << f;
+    }
+}
+
+TEST_F(headlesstest, FramesFolderWithTrailingSlashIsCreated) {
+    ASSERT_EQ(run("--seed 7 --generations 2 --quiet --frames frames/").status, 0);
+    EXPECT_TRUE(fs::exists(dir / "frames/frame-00002.png"));
+}
+
+TEST_F(headlesstest, WriteErrorsOnStandardOutput) {
+    const struct {
+        const char* args;
+        int status;
+    } rows[] = {{"--help", 1}, {"--version", 1}, {"--seed 1 --generations 0 --grid -", 1}};
+    for (const auto& r : rows) {
+        const result got = run(r.args, "", "/dev/full");
+        EXPECT_EQ(got.status, r.status) << r.args;
+        EXPECT_NE(got.err.find("No space left on device"), std::string::npos) << got.err;
+    }
+    // A reader that goes away: a write error, not death by SIGPIPE.
+    const std::string cmd = "cd '" + dir.string() + "' && { '" + tool() +
+                            "' --seed 1 --generations 0 --grid - 2>/dev/null; echo $? >status; } "
+                            "| head -c 1 >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(slurp(dir / "status"), "1\n");
 }
 
 } // namespace

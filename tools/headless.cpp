@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/memdisplay.h"
+#include "tools/output.h"
 
 #include <png.h>
 
@@ -27,16 +28,41 @@ namespace {
 
 const char* const PROGRAM = "chromasweep-headless";
 
+// The command line, one row per option: the table drives getopt_long and
+// --help alike.
+enum optionid { SEED = 1, GENERATIONS, PNG, FRAMES, GRID, SCREEN, PALETTE, QUIET, HELP, VERSION };
+struct optionrow {
+    const char* name;
+    const char* arg; // nullptr: takes no value
+    int id;
+    const char* help;
+};
+const optionrow optiontable[] = {
+    {"seed", "N", SEED,
+     "clock reading whose low 16 bits are N (0 to 65535);\n"
+     "default: the clock, as the program reads it"},
+    {"generations", "N", GENERATIONS,
+     "generations to run after start-up (0 to 2147483647,\ndefault 1)"},
+    {"png", "FILE", PNG, "the screen as seen, 640x480 RGB PNG"},
+    {"frames", "DIR", FRAMES, "a PNG after every generation: DIR/frame-00001.png ..."},
+    {"grid", "FILE", GRID, "the 307200 cells, raw, column by column"},
+    {"screen", "FILE", SCREEN, "the screen memory, raw, row by row"},
+    {"palette", "FILE", PALETTE, "the 256 palette entries, 768 bytes of 6-bit red, green, blue"},
+    {"quiet", nullptr, QUIET, "no progress bar and no summary line"},
+    {"help", nullptr, HELP, "this text"},
+    {"version", nullptr, VERSION, "the version"},
+};
+
 struct options {
     bool seeded = false;
     long seed = 0;
     long generations = 1;
-    std::string png, frames, grid, screen, palette;
+    std::string frames;
+    outfile png, grid, screen, palette;
     bool quiet = false;
 };
 
 options opt;
-mode_t filemask = 022; // the process's umask, read once at start
 volatile std::sig_atomic_t stopsignal = 0;
 long done = 0; // generations completed
 std::chrono::steady_clock::time_point started;
@@ -49,32 +75,43 @@ std::string failure;
 std::vector<unsigned char> gridbytes, screenbytes, palettebytes;
 
 void usage(std::FILE* out) {
-    std::fprintf(
-        out,
-        "Usage: %s [OPTION]...\n"
-        "Run chromasweep without a display and write what it shows.\n"
-        "\n"
-        "  --seed N          clock reading whose low 16 bits are N (0 to 65535);\n"
-        "                    default: the clock, as the program reads it\n"
-        "  --generations N   generations to run after start-up (0 to 2147483647,\n"
-        "                    default 1)\n"
-        "  --png FILE        the screen as seen, 640x480 RGB PNG\n"
-        "  --frames DIR      a PNG after every generation: DIR/frame-00001.png ...\n"
-        "  --grid FILE       the 307200 cells, raw, column by column\n"
-        "  --screen FILE     the screen memory, raw, row by row\n"
-        "  --palette FILE    the 256 palette entries, 768 bytes of 6-bit red, green, blue\n"
-        "  --quiet           no progress bar and no summary line\n"
-        "  --help            this text\n"
-        "  --version         the version\n"
-        "\n"
-        "Exit status: 0 done; 1 a failure while running or writing; 2 bad usage;\n"
-        "130 or 143 stopped by SIGINT or SIGTERM (nothing written).\n",
-        PROGRAM);
+    std::fprintf(out,
+                 "Usage: %s [OPTION]...\n"
+                 "Run chromasweep without a display and write what it shows.\n\n",
+                 PROGRAM);
+    for (const optionrow& o : optiontable) {
+        std::string left = std::string("--") + o.name + (o.arg ? std::string(" ") + o.arg : "");
+        const char* h = o.help;
+        bool first = true;
+        while (*h) {
+            const char* nl = std::strchr(h, '\n');
+            const std::size_t n = nl ? static_cast<std::size_t>(nl - h) : std::strlen(h);
+            std::fprintf(out, "  %-18s%.*s\n", first ? left.c_str() : "", static_cast<int>(n), h);
+            first = false;
+            h += n + (nl ? 1 : 0);
+        }
+    }
+    std::fprintf(out, "\n"
+                      "FILE may be '-' (standard output, for one output at most), a device or a\n"
+                      "FIFO (written directly), or a file, written whole or not at all.\n"
+                      "\n"
+                      "Exit status: 0 done; 1 a failure while running or writing; 2 bad usage;\n"
+                      "128 + the signal's number when stopped by SIGINT, SIGTERM, SIGHUP or\n"
+                      "SIGQUIT (the frames finished until then stay; nothing else is written).\n");
 }
 
 [[noreturn]] void badusage(const std::string& why) {
     std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
     std::exit(2);
+}
+
+// Ends after --help or --version, reporting a failed write as GNU tools do.
+[[noreturn]] void finishstdout() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: write error: %s\n", PROGRAM, std::strerror(errno));
+        std::exit(1);
+    }
+    std::exit(0);
 }
 
 long number(const char* name, const char* text, long max) {
@@ -88,46 +125,19 @@ long number(const char* name, const char* text, long max) {
     return value;
 }
 
-std::string folderof(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool writablefolder(const std::string& dir) {
-    struct stat st;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           access(dir.c_str(), W_OK | X_OK) == 0;
-}
-
-void checkoutput(const char* name, const std::string& file) {
-    if (file.empty()) return;
-    struct stat st;
-    if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        badusage(std::string("--") + name + ": '" + file + "' is a folder");
-    if (!writablefolder(folderof(file)))
-        badusage(std::string("--") + name + ": cannot write in folder '" + folderof(file) + "'");
+void planfile(outfile& out, const char* option, const char* name) {
+    const std::string why = planoutput(out, option, name);
+    if (!why.empty()) badusage(why);
 }
 
 void parse(int argc, char** argv) {
-    enum { SEED = 1, GENERATIONS, PNG, FRAMES, GRID, SCREEN, PALETTE, QUIET, HELP, VERSION };
-    static const option longs[] = {
-        {"seed", required_argument, nullptr, SEED},
-        {"generations", required_argument, nullptr, GENERATIONS},
-        {"png", required_argument, nullptr, PNG},
-        {"frames", required_argument, nullptr, FRAMES},
-        {"grid", required_argument, nullptr, GRID},
-        {"screen", required_argument, nullptr, SCREEN},
-        {"palette", required_argument, nullptr, PALETTE},
-        {"quiet", no_argument, nullptr, QUIET},
-        {"help", no_argument, nullptr, HELP},
-        {"version", no_argument, nullptr, VERSION},
-        {nullptr, 0, nullptr, 0},
-    };
+    std::vector<option> longs;
+    for (const optionrow& o : optiontable)
+        longs.push_back({o.name, o.arg ? required_argument : no_argument, nullptr, o.id});
+    longs.push_back({nullptr, 0, nullptr, 0});
     opterr = 0;
     int c;
-    while ((c = getopt_long(argc, argv, ":", longs, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, ":", longs.data(), nullptr)) != -1) {
         switch (c) {
         case SEED:
             opt.seed = number("seed", optarg, 65535);
@@ -137,29 +147,30 @@ void parse(int argc, char** argv) {
             opt.generations = number("generations", optarg, 2147483647L);
             break;
         case PNG:
-            opt.png = optarg;
+            planfile(opt.png, "png", optarg);
             break;
         case FRAMES:
-            opt.frames = optarg;
+            if (*optarg == '\0') badusage("--frames: an empty folder name");
+            opt.frames = withoutslash(optarg);
             break;
         case GRID:
-            opt.grid = optarg;
+            planfile(opt.grid, "grid", optarg);
             break;
         case SCREEN:
-            opt.screen = optarg;
+            planfile(opt.screen, "screen", optarg);
             break;
         case PALETTE:
-            opt.palette = optarg;
+            planfile(opt.palette, "palette", optarg);
             break;
         case QUIET:
             opt.quiet = true;
             break;
         case HELP:
             usage(stdout);
-            std::exit(0);
+            finishstdout();
         case VERSION:
             std::printf("%s 1.0.0\n", PROGRAM);
-            std::exit(0);
+            finishstdout();
         case ':':
             badusage(std::string("option '") + argv[optind - 1] + "' needs a value");
         default:
@@ -167,10 +178,11 @@ void parse(int argc, char** argv) {
         }
     }
     if (optind < argc) badusage(std::string("unexpected argument '") + argv[optind] + "'");
-    checkoutput("png", opt.png);
-    checkoutput("grid", opt.grid);
-    checkoutput("screen", opt.screen);
-    checkoutput("palette", opt.palette);
+    std::vector<const outfile*> outs;
+    for (const outfile* o : {&opt.png, &opt.grid, &opt.screen, &opt.palette})
+        if (o->kind != OUTNONE) outs.push_back(o);
+    const std::string same = distinctoutputs(outs);
+    if (!same.empty()) badusage(same);
     if (!opt.frames.empty()) {
         struct stat st;
         const bool exists = stat(opt.frames.c_str(), &st) == 0;
@@ -182,41 +194,7 @@ void parse(int argc, char** argv) {
     }
 }
 
-// --- writing files: to a temporary file in the same folder, then renamed ----
-
-struct tempfile {
-    std::string path, temp;
-    std::FILE* f = nullptr;
-};
-
-bool opentemp(tempfile& t, const std::string& path) {
-    t.path = path;
-    const std::string dir = folderof(path);
-    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    t.temp = dir + "/." + name + ".XXXXXX";
-    std::vector<char> buf(t.temp.begin(), t.temp.end());
-    buf.push_back('\0');
-    const int fd = mkstemp(buf.data());
-    if (fd < 0) return false;
-    t.temp = buf.data();
-    fchmod(fd, 0666 & ~filemask); // mkstemp makes 0600; give what creat() would
-    t.f = fdopen(fd, "wb");
-    if (t.f == nullptr) {
-        close(fd);
-        unlink(t.temp.c_str());
-        return false;
-    }
-    return true;
-}
-
-// Closes and renames; on any failure (or a stop signal) removes the temporary file.
-bool finishtemp(tempfile& t, bool ok) {
-    ok = ok && std::fflush(t.f) == 0 && fsync(fileno(t.f)) == 0;
-    ok = (std::fclose(t.f) == 0) && ok;
-    ok = ok && stopsignal == 0 && std::rename(t.temp.c_str(), t.path.c_str()) == 0;
-    if (!ok) unlink(t.temp.c_str());
-    return ok;
-}
+// --- writing files (see output.h for where and how) ----------------------------
 
 void fail(const std::string& what) {
     if (failed) return;
@@ -224,14 +202,24 @@ void fail(const std::string& what) {
     failure = what;
 }
 
-void writeraw(const std::string& path, const std::vector<unsigned char>& bytes) {
-    if (path.empty()) return;
-    tempfile t;
+// Writes one output through write(f); a failure is recorded, except one
+// caused by a stop signal, which ends the run anyway.
+template <class F> void writeoutput(outfile& out, F write) {
+    if (out.kind == OUTNONE || failed) return;
     errno = 0;
-    if (!opentemp(t, path)) return fail("cannot write '" + path + "': " + std::strerror(errno));
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), t.f) == bytes.size();
-    if (!finishtemp(t, ok) && stopsignal == 0)
-        fail("cannot write '" + path + "': " + std::strerror(errno ? errno : EIO));
+    if (!openoutput(out)) {
+        if (stopsignal == 0) fail("cannot write '" + out.name + "': " + std::strerror(errno));
+        return;
+    }
+    const bool ok = write(out.f);
+    if (!closeoutput(out, ok && stopsignal == 0) && stopsignal == 0)
+        fail("cannot write '" + out.name + "': " + std::strerror(errno ? errno : EIO));
+}
+
+void writeraw(outfile& out, const std::vector<unsigned char>& bytes) {
+    writeoutput(out, [&](std::FILE* f) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    });
 }
 
 void pngerror(png_structp png, png_const_charp) {
@@ -270,13 +258,8 @@ bool encodepng(std::FILE* f, const unsigned char* screen, const unsigned char* p
 
 // The screen as a viewer sees it: each pixel's palette entry, 6-bit
 // intensities made 8-bit.
-void writepng(const std::string& path, const unsigned char* screen, const unsigned char* palette) {
-    tempfile t;
-    errno = 0;
-    if (!opentemp(t, path)) return fail("cannot write '" + path + "': " + std::strerror(errno));
-    const bool ok = encodepng(t.f, screen, palette);
-    if (!finishtemp(t, ok) && stopsignal == 0)
-        fail("cannot write '" + path + "': " + std::strerror(errno ? errno : EIO));
+void writepng(outfile& out, const unsigned char* screen, const unsigned char* palette) {
+    writeoutput(out, [&](std::FILE* f) { return encodepng(f, screen, palette); });
 }
 
 void capturescreen(std::vector<unsigned char>& screen, std::vector<unsigned char>& palette) {
@@ -310,20 +293,25 @@ void progress(bool final) {
     if (final) std::fputc('\n', stderr);
 }
 
+void writeframe() {
+    static std::vector<unsigned char> s, p;
+    capturescreen(s, p);
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05ld.png", done);
+    outfile frame;
+    const std::string why = planoutput(frame, "frames", opt.frames + name);
+    if (!why.empty()) return fail(why);
+    writepng(frame, s.data(), p.data());
+}
+
 void beforekeytest(cell** pixel) {
     if (stopsignal != 0) {
         pushkey(27);
         return;
     }
-    if (!opt.frames.empty() && done > 0 && !failed) {
-        static std::vector<unsigned char> s, p;
-        capturescreen(s, p);
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%05ld.png", done);
-        writepng(opt.frames + name, s.data(), p.data());
-    }
+    if (!opt.frames.empty() && done > 0 && !failed) writeframe();
     if (done == opt.generations || failed) {
-        if (!opt.grid.empty()) {
+        if (opt.grid.kind != OUTNONE) {
             gridbytes.resize(640 * 480);
             for (int x = 0; x < 640; ++x) std::memcpy(&gridbytes[x * 480], pixel[x], 480);
         }
@@ -339,22 +327,41 @@ void onsignal(int sig) {
     stopsignal = sig;
 }
 
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT stop the run at the next generation,
+// or interrupt a write that waits (no SA_RESTART); one ignored at start
+// (nohup) stays ignored. A reader that goes away is a write error, not SIGPIPE.
+void catchsignals() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = onsignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// Stopped by a signal: nothing half-written stays; the status tells which.
+int stopped() {
+    abandonoutputs();
+    if (barshown) std::fputc('\n', stderr);
+    return 128 + stopsignal;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     parse(argc, argv);
-    filemask = umask(0);
-    umask(filemask);
+    const mode_t mask = umask(0);
+    umask(mask);
+    setfilemask(mask);
     if (!opt.frames.empty() && mkdir(opt.frames.c_str(), 0777) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "%s: cannot create '%s': %s\n", PROGRAM, opt.frames.c_str(),
                      std::strerror(errno));
         return 2;
     }
-    struct sigaction sa {};
-    sa.sa_handler = onsignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    catchsignals();
 
     selectdisplay(&memorydisplay);
     if (opt.seeded) fixclock(static_cast<std::time_t>(opt.seed));
@@ -362,23 +369,19 @@ int main(int argc, char** argv) {
     const int status = runprogram(beforekeytest);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (stopsignal != 0) {
-        if (barshown) std::fputc('\n', stderr);
-        return 128 + stopsignal;
-    }
+    if (stopsignal != 0) return stopped();
     if (status != 0) {
         std::fprintf(stderr, "%s: the run could not start\n", PROGRAM);
         return 1;
     }
     progress(true);
-    if (!failed) {
-        writeraw(opt.grid, gridbytes);
-        writeraw(opt.screen, screenbytes);
-        writeraw(opt.palette, palettebytes);
-        if (!opt.png.empty()) writepng(opt.png, screenbytes.data(), palettebytes.data());
-    }
-    if (stopsignal != 0) return 128 + stopsignal;
+    writeraw(opt.grid, gridbytes);
+    writeraw(opt.screen, screenbytes);
+    writeraw(opt.palette, palettebytes);
+    writepng(opt.png, screenbytes.data(), palettebytes.data());
+    if (stopsignal != 0) return stopped();
     if (failed) {
+        abandonoutputs();
         std::fprintf(stderr, "%s: %s\n", PROGRAM, failure.c_str());
         return 1;
     }
