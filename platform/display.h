@@ -9,18 +9,14 @@
 #include <cstdint>
 
 struct display {
-    // Whether the display shows frames while graphics is active; if so, a
-    // timer has putpixel poll it about 60 times a second.
-    bool wantsframes;
+    // Whether keystrokes arrive by themselves while graphics is active (from
+    // the display's own thread); if not, getch() has nothing to wait for.
+    bool keys;
     // Opens a width x height picture. 0 on success; otherwise the display can
-    // show no such mode (the driver then ends the program).
+    // show no such mode (the driver then ends the program). From then on the
+    // display shows screen memory through the palette by itself.
     int (*open)(int width, int height);
-    // Shows the screen memory through the palette if a frame is due and reads
-    // waiting events into the keystroke queue. Never waits.
-    void (*poll)();
-    // Waits until an event arrives (a keystroke, a close request) while
-    // graphics is active. Non-zero when no event can ever come.
-    int (*wait)();
+    // Stops showing and closes; the screen memory stays as it is.
     void (*close)();
     // Reads one key from the text console without echo, or -1 at end of input.
     int (*textkey)();
@@ -33,7 +29,10 @@ const display* currentdisplay();
 struct rgb6 {
     std::uint8_t r, g, b;
 };
-const rgb6* graphpalette(); // 256 entries
+// The palette, 256 entries. Read through this only on the program's thread;
+// the display thread reads an entry with paletteentry().
+const rgb6* graphpalette();
+rgb6 paletteentry(int entry);
 bool graphactive();
 // The screen memory while graphics is active: one pixel, a copy of the whole
 // screen row by row (width x height bytes), every pixel set to one entry.

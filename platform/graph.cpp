@@ -12,10 +12,10 @@
 #include <cstring>
 
 namespace graph {
-alignas(64) index8 video[VIDEOWIDTH * VIDEOHEIGHT];
+alignas(64) index8 video[STRIPBYTES * (VIDEOHEIGHT / 8)];
 int width = 0;
 int height = 0;
-std::atomic<std::uint64_t> clip{0};
+std::uint64_t clip = 0;
 } // namespace graph
 
 namespace {
@@ -170,15 +170,17 @@ void initgraph(int* driver, int* mode, const char* path) {
         *driver = grNoLoadMem;
         return;
     }
-    svga256entermode(w, h); // ends the program if the display cannot show the mode
+    // The mode's memory is ready before the display starts to look at it.
     graph::width = w;
     graph::height = h;
     fillscreen(0);
-    defaultpalette(palette);
+    rgb6 initial[256];
+    defaultpalette(initial);
+    for (int i = 0; i < 256; ++i) setrgbpalette(i, initial[i].r, initial[i].g, initial[i].b);
+    svga256entermode(w, h); // ends the program if the display cannot show the mode
     drawcount = 0;
-    graph::clip.store(countingdraws ? 0 : graph::cliprect());
+    graph::clip = countingdraws ? 0 : graph::cliprect();
     active = true;
-    if (currentdisplay()->wantsframes) startframetimer();
     *driver = number;
 }
 
@@ -209,15 +211,18 @@ const char* grapherrormsg(int code) {
 
 void setrgbpalette(int entry, int red, int green, int blue) {
     rgb6& p = palette[entry & 0xff];
-    p.r = static_cast<std::uint8_t>(red & 63);
-    p.g = static_cast<std::uint8_t>(green & 63);
-    p.b = static_cast<std::uint8_t>(blue & 63);
+    auto put = [](std::uint8_t& at, int v) {
+        std::atomic_ref<std::uint8_t>(at).store(static_cast<std::uint8_t>(v & 63),
+                                                std::memory_order_relaxed);
+    };
+    put(p.r, red);
+    put(p.g, green);
+    put(p.b, blue);
 }
 
 void closegraph() {
     if (!active) return;
-    stopframetimer();
-    graph::clip.store(0);
+    graph::clip = 0;
     currentdisplay()->close();
     active = false;
     std::free(workbuffer);
@@ -233,22 +238,25 @@ int getmaxy() {
     return graph::height - 1;
 }
 
-void graph::slowpixel(int x, int y, int colour) {
-    if (!active) return;
-    if (countingdraws) {
-        ++drawcount;
-    } else if (clip.load(std::memory_order_relaxed) == 0) {
-        clip.store(cliprect(),
-                   std::memory_order_relaxed); // before the poll: the timer may ask again
-        currentdisplay()->poll();
-    }
+void graph::offscreen(int x, int y, int colour) {
+    if (!active || !countingdraws) return;
+    ++drawcount;
     if (static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
         static_cast<unsigned>(y) < static_cast<unsigned>(height))
-        video[screenoffset(x, y)] = static_cast<index8>(colour);
+        store(video[screenoffset(x, y)], colour);
 }
 
 const rgb6* graphpalette() {
     return palette;
+}
+
+rgb6 paletteentry(int entry) {
+    const rgb6& p = palette[entry & 0xff];
+    auto get = [](const std::uint8_t& at) {
+        return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(at))
+            .load(std::memory_order_relaxed);
+    };
+    return {get(p.r), get(p.g), get(p.b)};
 }
 bool graphactive() {
     return active;
@@ -265,7 +273,7 @@ void graphsimulatelowmemory(bool on) {
 void countputpixels(bool on) {
     countingdraws = on;
     drawcount = 0;
-    if (active) graph::clip.store(on ? 0 : graph::cliprect());
+    if (active) graph::clip = on ? 0 : graph::cliprect();
 }
 
 void graphreset() {
@@ -288,7 +296,7 @@ void copyscreen(std::uint8_t* out) {
 }
 
 void fillscreen(std::uint8_t value) {
-    for (int y = 0; y < graph::height; y += 8)
-        std::memset(graph::video + graph::screenoffset(0, y), value,
-                    static_cast<std::size_t>(graph::width) * 8);
+    for (int y = 0; y < graph::height; ++y)
+        for (int x = 0; x < graph::width; ++x)
+            graph::store(graph::video[graph::screenoffset(x, y)], value);
 }

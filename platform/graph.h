@@ -67,14 +67,13 @@ void closegraph();
 int getmaxx();
 int getmaxy();
 
-// --- screen memory, and how putpixel stays cheap ----------------------------
+// --- screen memory ------------------------------------------------------------
 //
-// putpixel is an inline store with a clip test and nothing else: no clock, no
-// counter. When a display wants frames, a timer asks for one about 60 times a
-// second by setting the clip rectangle to 0; the next putpixel then takes the
-// slow path, which restores the rectangle, lets the display show a frame and
-// read its events, and draws the pixel. The same slow path counts pixels for
-// tests.
+// The display reads screen and palette memory by itself, from its own thread,
+// as a monitor scans video memory (see sdldisplay.cpp). Every store the
+// program makes into them is therefore a relaxed atomic byte store (a plain
+// byte move on x86-64), and the display's reads are relaxed atomic loads: no
+// lock, no waiting, no data race. putpixel is a bounds check and such a store.
 
 namespace graph {
 // A palette index in video memory: char8_t, an 8-bit type that, unlike the
@@ -84,30 +83,42 @@ using index8 = char8_t;
 // Video memory is a fixed region, as on the adapter, with room for the
 // largest mode. It holds the screen in strips of 8 rows; within a strip the 8
 // pixels of a column are contiguous, so a cache line holds an 8 x 8 square
-// and drawing down a column is as cheap as drawing along a row.
-enum { VIDEOWIDTH = 1024, VIDEOHEIGHT = 768 };
-extern index8 video[VIDEOWIDTH * VIDEOHEIGHT];
+// and drawing down a column is as cheap as drawing along a row. A strip is
+// one cache line longer than 8 KB: with strips exactly 8 KB apart, the 60
+// strips a column crosses would all fall into the same set of the level-1
+// cache.
+enum { VIDEOWIDTH = 1024, VIDEOHEIGHT = 768, STRIPBYTES = VIDEOWIDTH * 8 + 64 };
+extern index8 video[STRIPBYTES * (VIDEOHEIGHT / 8)];
 inline int screenoffset(int x, int y) {
-    return (y >> 3) * (VIDEOWIDTH * 8) + x * 8 + (y & 7);
+    return (y >> 3) * STRIPBYTES + x * 8 + (y & 7);
+}
+inline void store(index8& at, int value) {
+    std::atomic_ref<index8>(at).store(static_cast<index8>(value), std::memory_order_relaxed);
+}
+inline std::uint8_t load(const index8& at) {
+    return static_cast<std::uint8_t>(
+        std::atomic_ref<index8>(const_cast<index8&>(at)).load(std::memory_order_relaxed));
 }
 extern int width;
 extern int height;
 // What putpixel clips to: the width in the low 32 bits, the height in the
-// high ones; 0 while the slow path is wanted.
-extern std::atomic<std::uint64_t> clip;
+// high ones. Tests set it to 0 to send every call to offscreen(), which
+// counts the calls.
+extern std::uint64_t clip;
 inline std::uint64_t cliprect() {
     return std::uint64_t(unsigned(height)) << 32 | unsigned(width);
 }
-void slowpixel(int x, int y, int colour);
+// A putpixel outside the clip: dropped, or counted and drawn while a test counts.
+void offscreen(int x, int y, int colour);
 } // namespace graph
 
 // Sets one pixel to a palette entry (low 8 bits); points outside the screen
 // are dropped.
 inline void putpixel(int x, int y, int colour) {
-    const std::uint64_t clip = graph::clip.load(std::memory_order_relaxed);
+    const std::uint64_t clip = graph::clip;
     if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(clip) &&
         static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(clip >> 32))
-        graph::video[graph::screenoffset(x, y)] = static_cast<graph::index8>(colour);
+        graph::store(graph::video[graph::screenoffset(x, y)], colour);
     else
-        graph::slowpixel(x, y, colour);
+        graph::offscreen(x, y, colour);
 }

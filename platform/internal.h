@@ -3,11 +3,6 @@
 
 #include "platform/display.h"
 
-// The timer that asks for a frame about 60 times a second while graphics is
-// active on a display that shows frames (frametimer.cpp).
-void startframetimer();
-void stopframetimer();
-
 // The SVGA256 driver's mode switch: opens the display at width x height, or
 // reports that the card cannot show the mode and ends the program.
 void svga256entermode(int width, int height);

@@ -1,38 +1,58 @@
+// The keystroke queue. The display thread fills it from window events, the
+// program's thread takes from it: a mutex guards it and a condition variable
+// wakes a getch() that waits.
 #include "platform/keyboard.h"
 
 #include "platform/display.h"
+#include "platform/stopsignals.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
 enum { QUEUESIZE = 32 };
-int queue[QUEUESIZE];
-int head = 0;
-int count = 0;
+enum { ESCAPE = 27 };
+
+// The queue: codes from head on, count of them; guarded by lock.
+struct keyqueue {
+    std::mutex lock;
+    std::condition_variable arrived;
+    int codes[QUEUESIZE];
+    int head = 0;
+    int count = 0;
+};
+keyqueue q;
 void (*bioskeyhook)() = nullptr;
 
-int take() {
-    const int c = queue[head];
-    head = (head + 1) % QUEUESIZE;
-    --count;
-    return c;
+// A stop signal is a keystroke (ESC), so the run ends through its shutdown.
+void takesignal() {
+    if (takestopsignal()) pushkey(ESCAPE);
 }
 
 } // namespace
 
 void pushkey(int code) {
-    if (count == QUEUESIZE || code == 0) return; // a full buffer drops keys, as a BIOS does
-    queue[(head + count) % QUEUESIZE] = code;
-    ++count;
+    if (code == 0) return;
+    {
+        std::lock_guard<std::mutex> hold(q.lock);
+        if (q.count == QUEUESIZE) return; // a full buffer drops keys, as a BIOS does
+        q.codes[(q.head + q.count) % QUEUESIZE] = code;
+        ++q.count;
+    }
+    q.arrived.notify_one();
 }
 
 int keyswaiting() {
-    return count;
+    std::lock_guard<std::mutex> hold(q.lock);
+    return q.count;
 }
 
 void clearkeys() {
-    head = count = 0;
+    std::lock_guard<std::mutex> hold(q.lock);
+    q.head = q.count = 0;
 }
 
 void setbioskeyhook(void (*hook)()) {
@@ -42,18 +62,32 @@ void setbioskeyhook(void (*hook)()) {
 int bioskey(int cmd) {
     if (cmd != 1) return getch();
     if (bioskeyhook != nullptr) bioskeyhook();
-    if (count == 0 && graphactive()) currentdisplay()->poll();
-    return count ? queue[head] : 0;
+    takesignal();
+    std::lock_guard<std::mutex> hold(q.lock);
+    return q.count ? q.codes[q.head] : 0;
 }
 
 int getch() {
     std::fflush(stdout);
-    if (count) return take();
-    const display* d = currentdisplay();
-    if (!graphactive()) return d->textkey();
-    while (count == 0) {
-        d->poll();
-        if (count == 0 && d->wait() != 0) return -1;
+    takesignal();
+    std::unique_lock<std::mutex> hold(q.lock);
+    if (q.count == 0) {
+        if (!graphactive()) {
+            hold.unlock();
+            return currentdisplay()->textkey();
+        }
+        if (!currentdisplay()->keys) return -1; // nothing will ever arrive
+        while (q.count == 0) {
+            q.arrived.wait_for(hold, std::chrono::milliseconds(50));
+            if (q.count == 0) {
+                hold.unlock();
+                takesignal();
+                hold.lock();
+            }
+        }
     }
-    return take();
+    const int c = q.codes[q.head];
+    q.head = (q.head + 1) % QUEUESIZE;
+    --q.count;
+    return c;
 }

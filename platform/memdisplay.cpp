@@ -8,9 +8,6 @@ int memopen(int, int) {
     return refuse ? -1 : 0;
 }
 void memnothing() {}
-int memwait() {
-    return -1;
-} // no event will ever come by itself
 int memtextkey() {
     return -1;
 }
@@ -19,7 +16,7 @@ const display* selected = &memorydisplay;
 
 } // namespace
 
-const display memorydisplay = {false, memopen, memnothing, memwait, memnothing, memtextkey};
+const display memorydisplay = {false, memopen, memnothing, memtextkey};
 
 void memorydisplayrefuse(bool on) {
     refuse = on;

@@ -1,75 +1,115 @@
 // The SDL2 display: the screen memory shown full screen in a real window.
 //
-// How a frame is made, step by step:
+// It plays the monitor: a thread of its own scans screen memory through the
+// palette about 60 times a second and never makes the program wait. The
+// program's thread only stores bytes into screen and palette memory
+// (relaxed atomic byte stores, see graph.h) and takes keystrokes from the
+// queue (keyboard.cpp).
+//
+// How a frame is made, step by step, all on the display thread:
 //   1. The graphics layer holds the screen as one 8-bit palette index per
-//      pixel (640 x 480 in the program's mode) and the palette as 256 entries
-//      of 6-bit red, green and blue.
+//      pixel (640 x 480 in the program's mode, in strips of 8 rows, see
+//      graph.h) and the palette as 256 entries of 6-bit red, green and blue.
 //   2. SDL2 cannot show a palettised texture, so each frame first turns the
 //      palette into a 256-entry table of 32-bit ARGB colours (6-bit v becomes
 //      8-bit (v * 255 + 31) / 63) ...
-//   3. ... and runs the screen memory (strips of 8 rows, see graph.h) through
-//      that table into a streaming texture of the mode's size (about a
-//      millisecond per frame).
-//   4. The renderer scales the texture to the window with its logical size
-//      set to the mode: nearest-pixel filtering keeps pixels sharp and square,
-//      and black bars fill what the 4:3 picture leaves of a wider or taller
-//      screen.
-// The window covers the desktop at its own resolution (no video mode change,
-// so the desktop is as it was afterwards), with the mouse pointer hidden.
+//   3. ... and runs the screen memory through that table into a streaming
+//      texture of the mode's size. Whatever memory holds at that moment is
+//      shown, also in the middle of a generation, as on the adapter.
+//   4. Scaling ("sharp bilinear", placement.h): the largest 4:3 rectangle
+//      that fits the drawable (real pixels, also on a scaled desktop), black
+//      bars around it. The texture is first enlarged by the largest integer
+//      factor that fits, with nearest-pixel sampling, into a target texture,
+//      which is then drawn to the rectangle with linear filtering, so every
+//      cell is the same size and only its edge pixels blend. At an integer
+//      scale the intermediate step is skipped: plain nearest-pixel.
+//   5. Present, with vsync where the driver offers it (no tearing; it paces
+//      only this thread). Presents are capped at 60 a second on a fixed
+//      steady-clock schedule, not from the time the last one finished.
+//      Nothing is presented while the window is minimised or hidden.
 //
-// Pacing: nothing here ever waits for the screen. A timer has putpixel poll
-// the display about 60 times a second (graph.h), and bioskey(1) polls it once
-// per generation; a poll looks at the clock and, when a sixtieth of a second
-// has passed since the last frame, shows a frame of whatever the memory holds
-// at that moment (also in the middle of a generation) and reads window
-// events. Vsync is off, so a present returns at once.
+// Between frames the thread reads window events: a key press (not a repeat,
+// not a modifier alone) becomes a keystroke; closing the window becomes ESC,
+// so the run ends through the program's own shutdown. SIGINT, SIGTERM and
+// SIGHUP are caught by stopsignals.cpp, which also ends a process whose
+// shutdown hangs on a display server that no longer answers.
 //
-// Keys: a key press (not a repeat, not a modifier alone) is a keystroke.
-// Closing the window, and SIGINT or SIGTERM, which SDL turns into a quit
-// event, are one too, so the run ends through the program's own shutdown.
+// The thread runs at a lower scheduling priority (and so do the threads the
+// GL library starts from it), so on a small machine the automaton comes first.
 //
-// No window can be had when SDL finds no display server: it then falls back
-// silently to its offscreen or dummy video driver, which we take as "no
-// display" unless the user chose that driver with SDL_VIDEODRIVER.
+// The window opens full screen (at the desktop's own resolution, no mode
+// change) on the monitor under the mouse pointer, with the pointer hidden and
+// the compositor left on. No window can be had when SDL finds no display
+// server: it then falls back silently to its offscreen or dummy video driver,
+// which we take as "no display" unless the user chose that driver with
+// SDL_VIDEODRIVER.
 #include "platform/sdldisplay.h"
 
 #include "platform/graph.h"
 #include "platform/keyboard.h"
+#include "platform/placement.h"
+#include "platform/stopsignals.h"
 #include "platform/terminal.h"
 
 #include <SDL.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
-SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
-int modewidth = 0, modeheight = 0;
-Uint64 lastframe = 0;
-Uint64 frameticks = 1;
+// Everything the display keeps. The SDL objects and the layout belong to the
+// display thread alone; the rest is how the two threads meet.
+struct sdlstate {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* screen = nullptr; // the mode's size, streaming, nearest
+    SDL_Texture* scaled = nullptr; // factor times that, a render target, linear
+    int scaledfactor = 0;
+    bool targets = true; // the renderer can render to textures
+    int modewidth = 0, modeheight = 0;
 
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::mutex lock; // guards opened
+    std::condition_variable answered;
+    int opened = 1; // 1 while opening, then 0 (open) or -1 (failed)
+};
+sdlstate d;
+
+// One line on stderr with SDL's reason.
 void fail(const char* what) {
     std::fprintf(stderr, "chromasweep: %s: %s\n", what, SDL_GetError());
 }
 
+// Destroys what was made, in reverse order, and leaves SDL.
 void release() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
-    window = nullptr;
+    if (d.scaled) SDL_DestroyTexture(d.scaled);
+    if (d.screen) SDL_DestroyTexture(d.screen);
+    if (d.renderer) SDL_DestroyRenderer(d.renderer);
+    if (d.window) SDL_DestroyWindow(d.window);
+    d.scaled = d.screen = nullptr;
+    d.renderer = nullptr;
+    d.window = nullptr;
+    d.scaledfactor = 0;
     SDL_Quit();
 }
 
+// Whether SDL fell back to a video driver that shows nothing.
 bool fallbackdriver() {
     const char* current = SDL_GetCurrentVideoDriver();
     if (current == nullptr) return true;
     if (std::strcmp(current, "offscreen") != 0 && std::strcmp(current, "dummy") != 0) return false;
-    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
     return chosen == nullptr || std::strstr(chosen, current) == nullptr;
 }
 
@@ -78,6 +118,7 @@ bool modifieronly(SDL_Scancode s) {
            s == SDL_SCANCODE_NUMLOCKCLEAR || s == SDL_SCANCODE_SCROLLLOCK || s == SDL_SCANCODE_MODE;
 }
 
+// Turns a window event into a keystroke where it is one.
 void handle(const SDL_Event& e) {
     switch (e.type) {
     case SDL_KEYDOWN:
@@ -95,37 +136,91 @@ void handle(const SDL_Event& e) {
     }
 }
 
-void present() {
-    Uint32 lut[256];
-    const rgb6* p = graphpalette();
-    for (int i = 0; i < 256; ++i)
-        lut[i] = 0xff000000u | Uint32(intensity8(p[i].r)) << 16 | Uint32(intensity8(p[i].g)) << 8 |
-                 intensity8(p[i].b);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-        // Screen memory comes in strips of 8 rows, each column's 8 pixels together.
-        for (int y0 = 0; y0 < modeheight; y0 += 8) {
-            Uint32* rows[8];
-            for (int k = 0; k < 8; ++k)
-                rows[k] = reinterpret_cast<Uint32*>(static_cast<char*>(pixels) + (y0 + k) * pitch);
-            const auto* src =
-                reinterpret_cast<const std::uint8_t*>(graph::video + graph::screenoffset(0, y0));
-            for (int x = 0; x < modewidth; ++x, src += 8)
-                for (int k = 0; k < 8; ++k) rows[k][x] = lut[src[k]];
-        }
-        SDL_UnlockTexture(texture);
+// The monitor under the mouse pointer, or 0 when that cannot be told.
+int pointermonitor() {
+    enum { MAXMONITORS = 16 };
+    screenrect rects[MAXMONITORS];
+    int n = SDL_GetNumVideoDisplays();
+    if (n <= 1) return 0;
+    if (n > MAXMONITORS) n = MAXMONITORS;
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayBounds(i, &r) != 0) return 0;
+        rects[i] = {r.x, r.y, r.w, r.h};
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    int px = 0, py = 0;
+    SDL_GetGlobalMouseState(&px, &py);
+    return monitorunder(px, py, rects, n);
 }
 
-int sdlopen(int width, int height) {
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+// Steps 2 and 3: screen memory through the palette into the streaming texture.
+void convert() {
+    Uint32 lut[256];
+    for (int i = 0; i < 256; ++i) {
+        const rgb6 p = paletteentry(i);
+        lut[i] = 0xff000000u | Uint32(intensity8(p.r)) << 16 | Uint32(intensity8(p.g)) << 8 |
+                 intensity8(p.b);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(d.screen, nullptr, &pixels, &pitch) != 0) return;
+    for (int y0 = 0; y0 < d.modeheight; y0 += 8) {
+        Uint32* rows[8];
+        for (int k = 0; k < 8; ++k)
+            rows[k] = reinterpret_cast<Uint32*>(static_cast<char*>(pixels) + (y0 + k) * pitch);
+        const graph::index8* src = graph::video + graph::screenoffset(0, y0);
+        for (int x = 0; x < d.modewidth; ++x, src += 8)
+            for (int k = 0; k < 8; ++k) rows[k][x] = lut[graph::load(src[k])];
+    }
+    SDL_UnlockTexture(d.screen);
+}
+
+// Step 4's target texture at factor times the mode; false when it cannot be had.
+bool scaledtexture(int factor) {
+    if (d.scaled != nullptr && d.scaledfactor == factor) return true;
+    if (d.scaled) SDL_DestroyTexture(d.scaled);
+    d.scaled = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 d.modewidth * factor, d.modeheight * factor);
+    d.scaledfactor = d.scaled ? factor : 0;
+    if (d.scaled == nullptr) return false;
+    SDL_SetTextureScaleMode(d.scaled, SDL_ScaleModeLinear);
+    return true;
+}
+
+// Steps 2 to 5: one frame.
+void present() {
+    convert();
+    int outw = 0, outh = 0;
+    SDL_GetRendererOutputSize(d.renderer, &outw, &outh);
+    const picturefit fit = fitpicture(d.modewidth, d.modeheight, outw, outh);
+    const SDL_Rect dest{fit.dest.x, fit.dest.y, fit.dest.w, fit.dest.h};
+    SDL_Texture* shown = d.screen;
+    if (!fit.exact && d.targets) {
+        if (scaledtexture(fit.factor) && SDL_SetRenderTarget(d.renderer, d.scaled) == 0) {
+            SDL_RenderCopy(d.renderer, d.screen, nullptr, nullptr);
+            SDL_SetRenderTarget(d.renderer, nullptr);
+            shown = d.scaled;
+        } else {
+            fail("no render target, drawing with nearest-pixel scaling");
+            d.targets = false;
+        }
+    }
+    SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(d.renderer);
+    SDL_RenderCopy(d.renderer, shown, nullptr, &dest);
+    SDL_RenderPresent(d.renderer);
+}
+
+// Opens SDL, the window, the renderer and the texture; 0 or -1 (said why).
+int openwindow() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // stopsignals.cpp has them
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Without a Wayland session, asking libwayland only prints its own
+    // complaint before we can say that there is no display.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fail("no display");
         return -1;
@@ -135,63 +230,107 @@ int sdlopen(int width, int height) {
         SDL_Quit();
         return -1;
     }
+    const int monitor = pointermonitor();
     SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+    if (SDL_GetDesktopDisplayMode(monitor, &desktop) != 0) {
         fail("no desktop size");
         release();
         return -1;
     }
-    window =
-        SDL_CreateWindow("chromasweep", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop.w,
-                         desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
-    if (window == nullptr) {
+    d.window = SDL_CreateWindow("chromasweep", SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
+                                SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), desktop.w, desktop.h,
+                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
+                                    SDL_WINDOW_ALLOW_HIGHDPI);
+    if (d.window == nullptr) {
         fail("no window");
         release();
         return -1;
     }
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer == nullptr) {
+    d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (d.renderer == nullptr) {
+        fail("no accelerated renderer, drawing in software");
+        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (d.renderer == nullptr) {
         fail("no renderer");
         release();
         return -1;
     }
-    SDL_RenderSetLogicalSize(renderer, width, height);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                width, height);
-    if (texture == nullptr) {
+    SDL_RendererInfo info{};
+    d.targets = SDL_GetRendererInfo(d.renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    d.screen = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_STREAMING, d.modewidth, d.modeheight);
+    if (d.screen == nullptr) {
         fail("no texture");
         release();
         return -1;
     }
+    SDL_SetTextureScaleMode(d.screen, SDL_ScaleModeNearest);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
-    modewidth = width;
-    modeheight = height;
-    frameticks = SDL_GetPerformanceFrequency() / 60;
-    lastframe = SDL_GetPerformanceCounter() - frameticks; // the first poll shows a frame
     return 0;
 }
 
-void sdlpoll() {
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (now - lastframe < frameticks) return;
-    lastframe = now;
-    present();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+// Tells open() how opening went.
+void answer(int result) {
+    {
+        std::lock_guard<std::mutex> hold(d.lock);
+        d.opened = result;
+    }
+    d.answered.notify_one();
 }
 
-int sdlwait() {
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 1000 / 60)) handle(e);
-    return 0;
+// The display thread: opens the window, then frames and events until close().
+void run() {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10); // give way to the automaton
+    const int result = openwindow();
+    answer(result);
+    if (result != 0) return;
+
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::nanoseconds(1000000000 / 60);
+    auto next = clock::now();
+    while (!d.stop.load(std::memory_order_relaxed)) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (SDL_GetWindowFlags(d.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
+            if (SDL_WaitEventTimeout(&e, 100)) handle(e);
+            next = clock::now();
+            continue;
+        }
+        const auto now = clock::now();
+        if (now < next) {
+            std::this_thread::sleep_for(std::min<clock::duration>(next - now, period));
+            continue; // read events again before the frame
+        }
+        present();
+        next += period;
+        if (next < clock::now() - period) next = clock::now(); // far behind: no burst
+    }
+    release();
+}
+
+int sdlopen(int width, int height) {
+    catchstopsignals();
+    d.modewidth = width;
+    d.modeheight = height;
+    d.stop.store(false);
+    d.opened = 1;
+    d.thread = std::thread(run);
+    std::unique_lock<std::mutex> hold(d.lock);
+    d.answered.wait(hold, [] { return d.opened != 1; });
+    const int result = d.opened;
+    hold.unlock();
+    if (result != 0) d.thread.join();
+    return result;
 }
 
 void sdlclose() {
-    release();
+    d.stop.store(true);
+    if (d.thread.joinable()) d.thread.join();
 }
 
 } // namespace
 
-const display sdldisplay = {true, sdlopen, sdlpoll, sdlwait, sdlclose, terminalkey};
+const display sdldisplay = {true, sdlopen, sdlclose, terminalkey};

@@ -1,10 +1,15 @@
 #include "platform/terminal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+// The terminal's own settings while terminalkey() has it in raw mode.
+termios saved;
+std::atomic<bool> raw{false};
 
 int readbyte() {
     unsigned char c = 0;
@@ -19,14 +24,18 @@ int readbyte() {
 } // namespace
 
 int terminalkey() {
-    termios saved;
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return readbyte();
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    termios keys = saved;
+    keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    raw.store(true);
+    tcsetattr(STDIN_FILENO, TCSANOW, &keys);
     const int c = readbyte();
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    restoreterminal();
     return c;
+}
+
+void restoreterminal() {
+    if (raw.exchange(false)) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }

@@ -4,3 +4,7 @@
 #pragma once
 
 int terminalkey();
+
+// Puts the terminal back as it was if terminalkey() has it in raw mode now
+// (a process that must end at once calls it first).
+void restoreterminal();

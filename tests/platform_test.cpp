@@ -4,7 +4,9 @@
 
 #include "platform/images.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -183,39 +185,38 @@ TEST_F(platformtest, DisplayThatCannotShowTheModeEndsTheProgram) {
 
 namespace {
 
-// A display that wants frames and counts the polls it gets.
-int framepolls = 0;
-int countopen(int, int) {
+// A display whose keystrokes come from a thread of its own, as the window's
+// do: getch() waits for them, and bioskey(1) sees them without waiting.
+std::thread typist;
+int typingopen(int, int) {
+    typist = std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int k = 1; k <= 40; ++k) pushkey(k);
+    });
     return 0;
 }
-void countpoll() {
-    ++framepolls;
-}
-void nothing() {}
-int nowait() {
-    return -1;
+void typingclose() {
+    if (typist.joinable()) typist.join();
 }
 int nokey() {
     return -1;
 }
-const display framedisplay = {true, countopen, countpoll, nowait, nothing, nokey};
+const display typingdisplay = {true, typingopen, typingclose, nokey};
 
-TEST_F(platformtest, FramesAreAskedForInTheMiddleOfDrawing) {
-    // Only putpixel runs here, never bioskey: any poll the display gets comes
-    // from the frame timer through putpixel's slow path.
-    selectdisplay(&framedisplay);
+TEST_F(platformtest, KeystrokesFromTheDisplayThreadReachGetch) {
+    selectdisplay(&typingdisplay);
     entergraphics();
-    framepolls = 0;
-    for (int round = 0; round < 20000 && framepolls == 0; ++round)
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) putpixel(x, y, (x + y + round) & 0xff);
-    EXPECT_GT(framepolls, 0);
-    putpixel(3, 4, 99);
-    EXPECT_EQ(screenat(3, 4), 99) << "drawing goes on after a frame";
+    EXPECT_EQ(getch(), 1) << "waits for the first keystroke";
+    int last = 1;
+    while (last < 32) {
+        const int peek = bioskey(1);
+        if (peek == 0) continue;
+        const int c = getch();
+        EXPECT_EQ(c, peek);
+        EXPECT_EQ(c, last + 1) << "in order, none lost";
+        last = c;
+    }
     closegraph();
-    const int after = framepolls;
-    for (int k = 0; k < 1000000; ++k) putpixel(k % 640, 0, 1);
-    EXPECT_EQ(framepolls, after) << "no frames once graphics is left";
 }
 
 } // namespace
