@@ -259,8 +259,8 @@ int openwindow() {
     SDL_RendererInfo info{};
     d.targets = SDL_GetRendererInfo(d.renderer, &info) == 0 &&
                 (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    d.screen = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, d.modewidth, d.modeheight);
+    d.screen = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 d.modewidth, d.modeheight);
     if (d.screen == nullptr) {
         fail("no texture");
         release();

@@ -27,7 +27,8 @@ void onstop(int sig) {
 // the process as the signal itself would have.
 void watchdog() {
     char byte;
-    while (read(wakefd[0], &byte, 1) != 1) {}
+    while (read(wakefd[0], &byte, 1) != 1) {
+    }
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const int sig = lastsignal.load();
     restoreterminal();

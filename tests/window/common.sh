@@ -33,9 +33,14 @@ start_xvfb() {
   fail "no Xvfb could be started"
 }
 
-# start_app: starts the program with SIGINT at its default; sets APP_PID, WINDOW
+# The program runs on two CPUs, as on a small machine, where this one has them.
+PIN=()
+taskset -c 2,3 true 2>/dev/null && PIN=(taskset -c 2,3)
+
+# start_app [BINARY]: starts the program (or BINARY) with SIGINT at its
+# default; sets APP_PID, WINDOW
 start_app() {
-  env --default-signal=INT "$PROGRAM" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
+  env --default-signal=INT "${PIN[@]}" "${1:-$PROGRAM}" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
   APP_PID=$!
   WINDOW=
   local seen=
@@ -51,14 +56,17 @@ start_app() {
   [ -n "$WINDOW" ] && [ "$seen" = "$WINDOW" ] || fail "no window appeared"
 }
 
+# now_ms: a steady clock in milliseconds
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
 # wait_app SECONDS: waits for the program; sets STATUS (or fails on a hang)
 wait_app() {
   local i
-  for i in $(seq 1 $(($1 * 10))); do
+  for i in $(seq 1 $(($1 * 100))); do
     if ! kill -0 "$APP_PID" 2>/dev/null; then
       wait "$APP_PID"; STATUS=$?; APP_PID=; return 0
     fi
-    sleep 0.1
+    sleep 0.01
   done
   fail "program did not end within $1 s"
 }

@@ -11,6 +11,7 @@ w=$(awk '/Width:/ {print $NF}' <<<"$geometry")
 h=$(awk '/Height:/ {print $NF}' <<<"$geometry")
 [ "$x,$y,${w}x$h" = "0,0,1280x720" ] || fail "window at $x,$y size ${w}x$h, not the whole screen"
 
+sleep 1 # the first frames
 import -window root "$WORK/shot.png" || fail "no screenshot"
 # A 720-pixel-high 4:3 picture is 960 wide: bars of 160 at either side.
 bars=$(convert "$WORK/shot.png" -crop 160x720+0+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
