@@ -1,42 +1,38 @@
+// The stop signals are blocked in every thread of the process but one, the
+// watchdog, which takes them with sigwait(): no asynchronous handler runs
+// anywhere, so nothing is interrupted at an awkward moment.
 #include "platform/stopsignals.h"
 
 #include "platform/terminal.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Signal handler state: the last stop signal, whether it is still to be
-// answered by a keystroke, and the pipe that wakes the watchdog.
-std::atomic<int> lastsignal{0};
+// The signals taken (those not ignored at start), and whether one is still
+// to be answered by a keystroke.
+sigset_t taken;
 std::atomic<bool> pending{false};
-int wakefd[2] = {-1, -1};
 bool installed = false;
 
-void onstop(int sig) {
-    lastsignal.store(sig);
-    pending.store(true);
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(wakefd[1], &byte, 1);
-}
-
-// Waits for the first stop signal, gives the shutdown 2 seconds, then ends
-// the process as the signal itself would have.
+// Waits for the first stop signal, gives the program's own shutdown 2
+// seconds, then ends the process as the signal itself would have.
 void watchdog() {
-    char byte;
-    while (read(wakefd[0], &byte, 1) != 1) {
-    }
+    int sig = 0;
+    while (sigwait(&taken, &sig) != 0) {}
+    pending.store(true);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const int sig = lastsignal.load();
     restoreterminal();
     std::signal(sig, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
     std::raise(sig);
     _exit(128 + sig);
 }
@@ -44,18 +40,18 @@ void watchdog() {
 } // namespace
 
 void catchstopsignals() {
-    if (installed || pipe(wakefd) != 0) return;
+    if (installed) return;
     installed = true;
-    std::thread(watchdog).detach();
+    sigemptyset(&taken);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = onstop;
-        sa.sa_flags = SA_RESTART;
-        sigemptyset(&sa.sa_mask);
-        sigaction(sig, &sa, nullptr);
+        sigaddset(&taken, sig);
     }
+    // Blocked here, in the program's thread, before any other thread starts:
+    // every thread started later (the display's, the GL library's) inherits it.
+    pthread_sigmask(SIG_BLOCK, &taken, nullptr);
+    std::thread(watchdog).detach();
 }
 
 bool takestopsignal() {

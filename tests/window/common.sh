@@ -16,7 +16,11 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$WORK/stderr" ] && { echo "--- the program's stderr:" >&2; head -c 20000 "$WORK/stderr" >&2; }
+  exit 1
+}
 
 # start_xvfb WIDTHxHEIGHT: sets DISPLAY. Xvfb picks a free display number
 # itself (-displayfd), so tests running side by side never share one.

@@ -11,8 +11,13 @@ w=$(awk '/Width:/ {print $NF}' <<<"$geometry")
 h=$(awk '/Height:/ {print $NF}' <<<"$geometry")
 [ "$x,$y,${w}x$h" = "0,0,1280x720" ] || fail "window at $x,$y size ${w}x$h, not the whole screen"
 
-sleep 1 # the first frames
-import -window root "$WORK/shot.png" || fail "no screenshot"
+# Until the first generation has drawn (a while under the sanitizers).
+for _ in $(seq 1 20); do
+  sleep 0.5
+  import -window root "$WORK/shot.png" || fail "no screenshot"
+  picture=$(convert "$WORK/shot.png" -crop 960x720+160+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+  [ "$picture" != 0 ] && break
+done
 # A 720-pixel-high 4:3 picture is 960 wide: bars of 160 at either side.
 bars=$(convert "$WORK/shot.png" -crop 160x720+0+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
 bars2=$(convert "$WORK/shot.png" -crop 160x720+1120+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
