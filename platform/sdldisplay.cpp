@@ -205,8 +205,15 @@ void present() {
             d.targets = false;
         }
     }
+    // Black bars: only the strips the picture leaves (a full clear would
+    // fill the whole screen once more, which software GL feels at 4K).
+    const SDL_Rect bars[4] = {{0, 0, dest.x, outh},
+                              {dest.x + dest.w, 0, outw - dest.x - dest.w, outh},
+                              {dest.x, 0, dest.w, dest.y},
+                              {dest.x, dest.y + dest.h, dest.w, outh - dest.y - dest.h}};
     SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(d.renderer);
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(d.renderer, &bar);
     SDL_RenderCopy(d.renderer, shown, nullptr, &dest);
     SDL_RenderPresent(d.renderer);
 }
