@@ -3,6 +3,8 @@
 #include "automaton/grid.h"
 #include "random/random.h"
 
+#include "headless.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -18,53 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const char* tool() {
-    return std::getenv("HEADLESS");
-}
-
-struct result {
-    int status;
-    std::string err;
-};
-
-struct headlesstest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        ASSERT_NE(tool(), nullptr) << "HEADLESS names the tool";
-        char name[] = "/tmp/headless-test-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs the tool with args through the shell (prefix: shell set-up).
-    result run(const std::string& args, const std::string& prefix = "",
-               const std::string& out = "/dev/null") const {
-        const fs::path err = dir / "stderr.txt";
-        const std::string cmd = "cd '" + dir.string() + "' && " + prefix + "'" + tool() + "' " +
-                                args + " >'" + out + "' 2>'" + err.string() + "'";
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err)};
-    }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::vector<unsigned char> bytes(const std::string& name) const {
-        const std::string s = slurp(dir / name);
-        return {s.begin(), s.end()};
-    }
-    std::vector<std::string> files() const {
-        std::vector<std::string> v;
-        for (auto& e : fs::directory_iterator(dir))
-            if (e.path().filename() != "stderr.txt") v.push_back(e.path().filename().string());
-        return v;
-    }
-};
 
 TEST_F(headlesstest, CommandLines) {
     fs::create_directory(dir / "sub");

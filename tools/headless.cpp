@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/memdisplay.h"
 #include "tools/output.h"
+#include "tools/record.h"
 
 #include <png.h>
 
@@ -30,7 +31,23 @@ const char* const PROGRAM = "chromasweep-headless";
 
 // The command line, one row per option: the table drives getopt_long and
 // --help alike.
-enum optionid { SEED = 1, GENERATIONS, PNG, FRAMES, GRID, SCREEN, PALETTE, QUIET, HELP, VERSION };
+enum optionid {
+    SEED = 1,
+    GENERATIONS,
+    PNG,
+    FRAMES,
+    GIF,
+    VIDEO,
+    EVERY,
+    FPS,
+    SCALE,
+    GRID,
+    SCREEN,
+    PALETTE,
+    QUIET,
+    HELP,
+    VERSION
+};
 struct optionrow {
     const char* name;
     const char* arg; // nullptr: takes no value
@@ -44,7 +61,15 @@ const optionrow optiontable[] = {
     {"generations", "N", GENERATIONS,
      "generations to run after start-up (0 to 2147483647,\ndefault 1)"},
     {"png", "FILE", PNG, "the screen as seen, 640x480 RGB PNG"},
-    {"frames", "DIR", FRAMES, "a PNG after every generation: DIR/frame-00001.png ..."},
+    {"frames", "DIR", FRAMES, "a PNG after every recorded generation:\nDIR/frame-00001.png ..."},
+    {"gif", "FILE", GIF, "the recorded generations as a looping animated GIF,\nlossless"},
+    {"video", "FILE", VIDEO,
+     "the recorded generations as a video, by the name's\n"
+     "extension: .mkv FFV1 (lossless), .webm VP9 (lossless),\n"
+     ".mp4 H.264 (plays everywhere); '-' writes .mkv"},
+    {"every", "N", EVERY, "record generations N, 2N, 3N ... (default 1)"},
+    {"fps", "F", FPS, "frames a second of --gif and --video, 1 to 100\n(default 30)"},
+    {"scale", "N", SCALE, "--video pixels per cell, 1 to 8 (default 1; .mp4: 2)"},
     {"grid", "FILE", GRID, "the 307200 cells, raw, column by column"},
     {"screen", "FILE", SCREEN, "the screen memory, raw, row by row"},
     {"palette", "FILE", PALETTE, "the 256 palette entries, 768 bytes of 6-bit red, green, blue"},
@@ -58,7 +83,8 @@ struct options {
     long seed = 0;
     long generations = 1;
     std::string frames;
-    outfile png, grid, screen, palette;
+    outfile png, gif, video, grid, screen, palette;
+    long every = 1, fps = 30, scale = 0; // scale 0: the video kind's default
     bool quiet = false;
 };
 
@@ -92,6 +118,11 @@ void usage(std::FILE* out) {
         }
     }
     std::fprintf(out, "\n"
+                      "Photosensitivity: the whole picture changes colour every generation, so a\n"
+                      "recording flashes. --every 6 --fps 2 gives a calm one.\n");
+    if (!videoavailable())
+        std::fprintf(out, "This build has no --video: FFmpeg's libraries were missing.\n");
+    std::fprintf(out, "\n"
                       "FILE may be '-' (standard output, for one output at most), a device or a\n"
                       "FIFO (written directly), or a file, written whole or not at all.\n"
                       "\n"
@@ -114,14 +145,14 @@ void usage(std::FILE* out) {
     std::exit(0);
 }
 
-long number(const char* name, const char* text, long max) {
+long number(const char* name, const char* text, long max, long min = 0) {
     const std::size_t n = std::strlen(text);
     bool digits = n > 0 && n <= 10;
     for (std::size_t k = 0; digits && k < n; ++k) digits = text[k] >= '0' && text[k] <= '9';
     const long value = digits ? std::strtol(text, nullptr, 10) : -1;
-    if (!digits || value > max)
-        badusage(std::string("--") + name + ": '" + text + "' is not a number from 0 to " +
-                 std::to_string(max));
+    if (!digits || value > max || value < min)
+        badusage(std::string("--") + name + ": '" + text + "' is not a number from " +
+                 std::to_string(min) + " to " + std::to_string(max));
     return value;
 }
 
@@ -153,6 +184,28 @@ void parse(int argc, char** argv) {
             if (*optarg == '\0') badusage("--frames: an empty folder name");
             opt.frames = withoutslash(optarg);
             break;
+        case GIF:
+            planfile(opt.gif, "gif", optarg);
+            break;
+        case VIDEO: {
+            planfile(opt.video, "video", optarg);
+            bool seeks = false;
+            const std::string kind = videokind(optarg, seeks);
+            if (!kind.empty()) badusage("--video: " + kind);
+            if (seeks && !opt.video.seekable)
+                badusage(std::string("--video: '") + optarg +
+                         "': this kind must seek in its file and cannot go to a pipe or device");
+            break;
+        }
+        case EVERY:
+            opt.every = number("every", optarg, 2147483647L, 1);
+            break;
+        case FPS:
+            opt.fps = number("fps", optarg, 100, 1);
+            break;
+        case SCALE:
+            opt.scale = number("scale", optarg, 8, 1);
+            break;
         case GRID:
             planfile(opt.grid, "grid", optarg);
             break;
@@ -179,10 +232,16 @@ void parse(int argc, char** argv) {
     }
     if (optind < argc) badusage(std::string("unexpected argument '") + argv[optind] + "'");
     std::vector<const outfile*> outs;
-    for (const outfile* o : {&opt.png, &opt.grid, &opt.screen, &opt.palette})
+    for (const outfile* o : {&opt.png, &opt.gif, &opt.video, &opt.grid, &opt.screen, &opt.palette})
         if (o->kind != OUTNONE) outs.push_back(o);
     const std::string same = distinctoutputs(outs);
     if (!same.empty()) badusage(same);
+    const bool recording =
+        !opt.frames.empty() || opt.gif.kind != OUTNONE || opt.video.kind != OUTNONE;
+    if (recording && opt.generations / opt.every == 0)
+        badusage("nothing to record: --every " + std::to_string(opt.every) +
+                 " is more than --generations " + std::to_string(opt.generations));
+    if (opt.scale == 0) opt.scale = videodefaultscale(opt.video.name);
     if (!opt.frames.empty()) {
         struct stat st;
         const bool exists = stat(opt.frames.c_str(), &st) == 0;
@@ -293,9 +352,7 @@ void progress(bool final) {
     if (final) std::fputc('\n', stderr);
 }
 
-void writeframe() {
-    static std::vector<unsigned char> s, p;
-    capturescreen(s, p);
+void writeframe(const std::vector<unsigned char>& s, const std::vector<unsigned char>& p) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05ld.png", done);
     outfile frame;
@@ -304,12 +361,61 @@ void writeframe() {
     writepng(frame, s.data(), p.data());
 }
 
+// The animations, written as the run goes: opened before the first
+// generation, a frame per recorded generation, finished after the last.
+void beginrecording() {
+    std::string why;
+    if (opt.gif.kind != OUTNONE) {
+        if (!openoutput(opt.gif))
+            return fail("cannot write '" + opt.gif.name + "': " + std::strerror(errno));
+        if (!gifbegin(opt.gif, static_cast<int>(opt.fps), why))
+            return fail("cannot write '" + opt.gif.name + "': " + why);
+    }
+    if (opt.video.kind != OUTNONE) {
+        if (!openoutput(opt.video))
+            return fail("cannot write '" + opt.video.name + "': " + std::strerror(errno));
+        if (!videobegin(opt.video, static_cast<int>(opt.fps), static_cast<int>(opt.scale), why))
+            return fail("cannot write '" + opt.video.name + "': " + why);
+    }
+}
+
+void record() {
+    static std::vector<unsigned char> s, p;
+    capturescreen(s, p);
+    std::string why;
+    if (!opt.frames.empty()) writeframe(s, p);
+    if (opt.gif.f != nullptr && !failed && !gifframe(s.data(), p.data(), why))
+        fail("cannot write '" + opt.gif.name + "': " + why);
+    if (opt.video.f != nullptr && !failed && !videoframe(s.data(), p.data(), why))
+        fail("cannot write '" + opt.video.name + "': " + why);
+}
+
+// Finishes the animations; with ok false (a failure or a stop) nothing of
+// them stays but what already went to a pipe or device.
+void endrecording(bool ok) {
+    std::string why;
+    if (opt.gif.f != nullptr) {
+        const bool written = ok && gifend(why);
+        if (!written && ok) fail("cannot write '" + opt.gif.name + "': " + why);
+        if (!written) gifend(why);
+        if (!closeoutput(opt.gif, written) && written)
+            fail("cannot write '" + opt.gif.name + "': " + std::strerror(errno));
+    }
+    if (opt.video.f != nullptr) {
+        const bool written = ok && videoend(why);
+        if (!written && ok) fail("cannot write '" + opt.video.name + "': " + why);
+        videoabandon();
+        if (!closeoutput(opt.video, written) && written)
+            fail("cannot write '" + opt.video.name + "': " + std::strerror(errno));
+    }
+}
+
 void beforekeytest(cell** pixel) {
     if (stopsignal != 0) {
         pushkey(27);
         return;
     }
-    if (!opt.frames.empty() && done > 0 && !failed) writeframe();
+    if (done > 0 && done % opt.every == 0 && !failed) record();
     if (done == opt.generations || failed) {
         if (opt.grid.kind != OUTNONE) {
             gridbytes.resize(640 * 480);
@@ -344,6 +450,7 @@ void catchsignals() {
 
 // Stopped by a signal: nothing half-written stays; the status tells which.
 int stopped() {
+    endrecording(false);
     abandonoutputs();
     if (barshown) std::fputc('\n', stderr);
     return 128 + stopsignal;
@@ -366,21 +473,26 @@ int main(int argc, char** argv) {
     selectdisplay(&memorydisplay);
     if (opt.seeded) fixclock(static_cast<std::time_t>(opt.seed));
     started = lastbar = std::chrono::steady_clock::now();
+    beginrecording();
     const int status = runprogram(beforekeytest);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (stopsignal != 0) return stopped();
     if (status != 0) {
+        endrecording(false);
+        abandonoutputs();
         std::fprintf(stderr, "%s: the run could not start\n", PROGRAM);
         return 1;
     }
     progress(true);
+    endrecording(!failed && stopsignal == 0);
     writeraw(opt.grid, gridbytes);
     writeraw(opt.screen, screenbytes);
     writeraw(opt.palette, palettebytes);
     writepng(opt.png, screenbytes.data(), palettebytes.data());
     if (stopsignal != 0) return stopped();
     if (failed) {
+        endrecording(false);
         abandonoutputs();
         std::fprintf(stderr, "%s: %s\n", PROGRAM, failure.c_str());
         return 1;

@@ -1,0 +1,283 @@
+// Recording: the animated GIF and the videos decode to exactly the frames the
+// tool writes as PNGs, with the delays, rates and sizes asked for.
+#include "headless.h"
+
+#include <gif_lib.h>
+#include <png.h>
+
+#ifdef CHROMASWEEP_VIDEO
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+#endif
+
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+using image = std::vector<unsigned char>; // 640 x 480 RGB
+
+image readpng(const fs::path& p) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, p.c_str())) return {};
+    img.format = PNG_FORMAT_RGB;
+    image rgb(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return {};
+    return rgb;
+}
+
+std::string framename(int generation) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", generation);
+    return name;
+}
+
+// A GIF read back with giflib: every frame composed onto the canvas through
+// its own colour table, the delays, and whether it loops.
+struct gifread {
+    std::vector<image> frames;
+    std::vector<int> delays;
+    bool loops = false;
+    bool localtables = true;
+};
+
+gifread readgif(const fs::path& p) {
+    gifread out;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(p.c_str(), &error);
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) return out;
+    image canvas(640 * 480 * 3, 0);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& frame = gif->SavedImages[i];
+        for (int e = 0; e < frame.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& b = frame.ExtensionBlocks[e];
+            if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+                std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0)
+                out.loops = true;
+        }
+        GraphicsControlBlock gcb{};
+        DGifSavedExtensionToGCB(gif, i, &gcb);
+        out.delays.push_back(gcb.DelayTime);
+        const GifImageDesc& d = frame.ImageDesc;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+        out.localtables = out.localtables && d.ColorMap != nullptr;
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const GifColorType c = map->Colors[frame.RasterBits[y * d.Width + x]];
+                unsigned char* px = &canvas[3 * ((d.Top + y) * 640 + d.Left + x)];
+                px[0] = c.Red, px[1] = c.Green, px[2] = c.Blue;
+            }
+        out.frames.push_back(canvas);
+    }
+    DGifCloseFile(gif, &error);
+    return out;
+}
+
+TEST_F(headlesstest, GifFramesEqualThePngFrames) {
+    const struct {
+        const char* args;
+        std::vector<int> generations; // recorded
+        int delay;
+    } rows[] = {
+        {"--generations 7 --fps 30", {1, 2, 3, 4, 5, 6, 7}, 3},
+        {"--generations 13 --every 6 --fps 2", {6, 12}, 50},
+        {"--generations 3 --fps 100", {1, 2, 3}, 2}, // never below 2
+    };
+    for (const auto& r : rows) {
+        fs::remove_all(dir / "fr");
+        const result got = run(std::string("--seed 5 --quiet --gif a.gif --frames fr ") + r.args);
+        ASSERT_EQ(got.status, 0) << r.args << ": " << got.err;
+        const gifread gif = readgif(dir / "a.gif");
+        ASSERT_EQ(gif.frames.size(), r.generations.size()) << r.args;
+        EXPECT_TRUE(gif.loops) << r.args;
+        EXPECT_TRUE(gif.localtables) << r.args;
+        for (std::size_t i = 0; i < r.generations.size(); ++i) {
+            EXPECT_EQ(gif.delays[i], r.delay) << r.args;
+            const image png = readpng(dir / "fr" / framename(r.generations[i]));
+            ASSERT_EQ(png.size(), 640u * 480u * 3u) << framename(r.generations[i]);
+            EXPECT_TRUE(gif.frames[i] == png) << r.args << ": frame " << i;
+        }
+        int pngs = 0;
+        for ([[maybe_unused]] auto& e : fs::directory_iterator(dir / "fr")) ++pngs;
+        EXPECT_EQ(pngs, static_cast<int>(r.generations.size()))
+            << r.args << ": --every thins --frames";
+    }
+}
+
+#ifdef CHROMASWEEP_VIDEO
+
+// A video read back with libavformat and libavcodec: size, rate, and every
+// frame as 640 x 480 RGB (taking one pixel per cell of a scaled video).
+struct videoread {
+    int width = 0, height = 0;
+    AVRational rate{0, 1};
+    std::string codec, format;
+    std::vector<image> frames;
+};
+
+videoread readvideo(const fs::path& p) {
+    videoread out;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, p.c_str(), nullptr, nullptr) < 0) return out;
+    avformat_find_stream_info(fmt, nullptr);
+    const int s = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodecParameters* par = fmt->streams[s]->codecpar;
+    const AVCodec* dec = avcodec_find_decoder(par->codec_id);
+    AVCodecContext* ctx = avcodec_alloc_context3(dec);
+    avcodec_parameters_to_context(ctx, par);
+    avcodec_open2(ctx, dec, nullptr);
+    out.width = par->width;
+    out.height = par->height;
+    out.rate = fmt->streams[s]->avg_frame_rate;
+    out.codec = dec->name;
+    out.format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format));
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    SwsContext* sws = nullptr;
+    auto drain = [&] {
+        while (avcodec_receive_frame(ctx, frame) == 0) {
+            sws = sws_getCachedContext(sws, frame->width, frame->height,
+                                       static_cast<AVPixelFormat>(frame->format), 640, 480,
+                                       AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+            image rgb(640 * 480 * 3);
+            std::uint8_t* dst[1] = {rgb.data()};
+            const int stride[1] = {640 * 3};
+            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+            out.frames.push_back(std::move(rgb));
+        }
+    };
+    while (av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == s && avcodec_send_packet(ctx, pkt) == 0) drain();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(ctx, nullptr);
+    drain();
+    sws_freeContext(sws);
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&fmt);
+    return out;
+}
+
+TEST_F(headlesstest, VideosHaveTheFramesSizeAndRateAskedFor) {
+    const struct {
+        const char* file;
+        const char* args;
+        int width, height, fps;
+        const char* codec;
+        const char* format;
+        bool lossless; // decoded frames equal the PNGs exactly
+    } rows[] = {
+        {"a.mkv", "--fps 25", 640, 480, 25, "ffv1", "bgr0", true},
+        {"b.mkv", "--fps 10 --scale 3", 1920, 1440, 10, "ffv1", "bgr0", true},
+        {"a.webm", "", 640, 480, 30, "vp9", "gbrp", true},
+        {"a.mp4", "", 1280, 960, 30, "h264", "yuv420p", false},
+    };
+    for (const auto& r : rows) {
+        fs::remove_all(dir / "fr");
+        const result got =
+            run(std::string("--seed 11 --generations 4 --quiet --frames fr --video ") + r.file +
+                " " + r.args);
+        ASSERT_EQ(got.status, 0) << r.file << ": " << got.err;
+        const videoread v = readvideo(dir / r.file);
+        EXPECT_EQ(v.width, r.width) << r.file;
+        EXPECT_EQ(v.height, r.height) << r.file;
+        EXPECT_EQ(v.rate.num, r.fps * v.rate.den) << r.file;
+        EXPECT_EQ(v.codec, r.codec) << r.file;
+        EXPECT_EQ(v.format, r.format) << r.file;
+        ASSERT_EQ(v.frames.size(), 4u) << r.file;
+        if (!r.lossless) continue;
+        for (int g = 1; g <= 4; ++g)
+            EXPECT_TRUE(v.frames[g - 1] == readpng(dir / "fr" / framename(g)))
+                << r.file << ": frame " << g;
+    }
+}
+
+#endif
+
+TEST_F(headlesstest, RecordingUsageErrors) {
+    ASSERT_EQ(std::system(("mkfifo '" + (dir / "ff.mp4").string() + "'").c_str()), 0);
+    const struct {
+        std::string args;
+        std::string err;
+    } rows[] = {
+        {"--video a.avi", "unknown kind of video"},
+        {"--video a.mp4 --every 0", "--every: '0' is not a number from 1"},
+        {"--gif a.gif --fps 0", "--fps: '0' is not a number from 1 to 100"},
+        {"--gif a.gif --fps 101", "--fps: '101'"},
+        {"--video a.mkv --scale 9", "--scale: '9' is not a number from 1 to 8"},
+        {"--video -", ""}, // allowed: Matroska
+        {"--gif a.gif --generations 3 --every 5", "nothing to record"},
+        {"--frames fr --generations 0", "nothing to record"},
+        {"--gif '' ", "--gif: an empty file name"},
+        {"--gif x --video x.mkv --png x", "are the same file"},
+        {"--gif - --png -", "only one output can be '-'"},
+    };
+    for (const auto& r : rows) {
+        const result got = run("--seed 1 --quiet " + r.args);
+        if (r.err.empty()) {
+            EXPECT_EQ(got.status, 0) << r.args << ": " << got.err;
+            continue;
+        }
+        EXPECT_EQ(got.status, 2) << r.args << ": " << got.err;
+        EXPECT_NE(got.err.find(r.err), std::string::npos) << r.args << ": " << got.err;
+        EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << r.args;
+    }
+#ifdef CHROMASWEEP_VIDEO
+    // An .mp4 must seek in its file: not onto a FIFO.
+    const result fifo = run("--seed 1 --quiet --video ff.mp4");
+    EXPECT_EQ(fifo.status, 2) << fifo.err;
+    EXPECT_NE(fifo.err.find("must seek"), std::string::npos) << fifo.err;
+#endif
+    for (const std::string& f : files())
+        EXPECT_EQ(f.rfind(".chromasweep-", 0), std::string::npos) << "left " << f;
+}
+
+TEST_F(headlesstest, FailedOrStoppedRecordingLeavesNoFile) {
+    // Files may grow to 2 MB: the GIF and the video outgrow that mid-run.
+    const result big =
+        run("--seed 2 --generations 400 --quiet --gif a.gif", "trap '' XFSZ; ulimit -f 2000; ");
+    EXPECT_EQ(big.status, 1) << big.err;
+    EXPECT_NE(big.err.find("cannot write 'a.gif'"), std::string::npos) << big.err;
+#ifdef CHROMASWEEP_VIDEO
+    const result bigv =
+        run("--seed 2 --generations 400 --quiet --video a.mkv", "trap '' XFSZ; ulimit -f 2000; ");
+    EXPECT_EQ(bigv.status, 1) << bigv.err;
+#endif
+    EXPECT_TRUE(files().empty()) << "no partial file, no temporary file";
+    const std::string cmd = "cd '" + dir.string() + "' && { '" + tool() +
+                            "' --seed 1 --generations 2000000 --gif a.gif" +
+#ifdef CHROMASWEEP_VIDEO
+                            std::string(" --video v.mkv") +
+#else
+                            std::string() +
+#endif
+                            " 2>/dev/null & pid=$!; sleep 1; kill -TERM $pid; wait $pid; }";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 143);
+    EXPECT_TRUE(files().empty()) << "no partial file after SIGTERM";
+}
+
+TEST_F(headlesstest, ManPageNamesEveryOption) {
+    const std::string page = slurp(MANPAGE);
+    ASSERT_FALSE(page.empty()) << MANPAGE;
+    ASSERT_EQ(run("--help", "", "help.txt").status, 0);
+    std::istringstream help(slurp(dir / "help.txt"));
+    int options = 0;
+    for (std::string line; std::getline(help, line);) {
+        if (line.rfind("  --", 0) != 0) continue;
+        const std::string name = line.substr(4, line.find(' ', 4) - 4);
+        ++options;
+        EXPECT_NE(page.find("\\-\\-" + name), std::string::npos) << "--" << name;
+    }
+    EXPECT_GT(options, 10) << "the options were read from --help";
+}
+
+} // namespace

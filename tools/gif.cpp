@@ -1,0 +1,121 @@
+// The animated GIF: giflib writes it through a callback into the output
+// file, frame by frame, so memory stays flat however long the run. Every
+// frame has its own local colour table: a frame of chromasweep has at most
+// 256 colours, so the animation is lossless with no colour reduction.
+#include "platform/display.h"
+#include "tools/record.h"
+
+#include <gif_lib.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The animation being written: giflib's handle, the output, the frame delay
+// and the colours of the last frame as shown (to find what changed).
+struct gifstate {
+    GifFileType* gif = nullptr;
+    std::FILE* f = nullptr;
+    int delay = 3;
+    bool first = true;
+    std::vector<unsigned char> shown; // SHOTWIDTH * SHOTHEIGHT * 3
+};
+gifstate g;
+
+int writebytes(GifFileType* gif, const GifByteType* bytes, int n) {
+    auto* f = static_cast<std::FILE*>(gif->UserData);
+    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(n), f));
+}
+
+bool failed(int error, std::string& why) {
+    const char* text = GifErrorString(error);
+    why = std::string("GIF: ") + (text ? text : "error");
+    return false;
+}
+
+} // namespace
+
+int gifdelay(int fps) {
+    const int delay = (200 / fps + 1) / 2; // 100 / fps, rounded
+    return delay < 2 ? 2 : delay;
+}
+
+bool gifbegin(outfile& out, int fps, std::string& why) {
+    g = gifstate{};
+    g.f = out.f;
+    g.delay = gifdelay(fps);
+    int error = 0;
+    g.gif = EGifOpen(g.f, writebytes, &error);
+    if (g.gif == nullptr) return failed(error, why);
+    EGifSetGifVersion(g.gif, true); // GIF89a: delays and the loop extension
+    if (EGifPutScreenDesc(g.gif, SHOTWIDTH, SHOTHEIGHT, 8, 0, nullptr) == GIF_ERROR)
+        return failed(g.gif->Error, why);
+    // NETSCAPE2.0: loop for ever.
+    static const GifByteType loop[3] = {1, 0, 0};
+    if (EGifPutExtensionLeader(g.gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(g.gif, 11, "NETSCAPE2.0") == GIF_ERROR ||
+        EGifPutExtensionBlock(g.gif, 3, loop) == GIF_ERROR ||
+        EGifPutExtensionTrailer(g.gif) == GIF_ERROR)
+        return failed(g.gif->Error, why);
+    g.shown.assign(SHOTWIDTH * SHOTHEIGHT * 3, 0);
+    return true;
+}
+
+bool gifframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = {intensity8(palette[3 * i]), intensity8(palette[3 * i + 1]),
+                      intensity8(palette[3 * i + 2])};
+    // The rectangle whose colours as shown changed (all of the first frame).
+    int x0 = SHOTWIDTH, y0 = SHOTHEIGHT, x1 = -1, y1 = -1;
+    for (int y = 0; y < SHOTHEIGHT; ++y)
+        for (int x = 0; x < SHOTWIDTH; ++x) {
+            const GifColorType& c = colours[screen[y * SHOTWIDTH + x]];
+            unsigned char* s = &g.shown[3 * (y * SHOTWIDTH + x)];
+            if (g.first || s[0] != c.Red || s[1] != c.Green || s[2] != c.Blue) {
+                s[0] = c.Red, s[1] = c.Green, s[2] = c.Blue;
+                if (x < x0) x0 = x;
+                if (x > x1) x1 = x;
+                if (y < y0) y0 = y;
+                if (y > y1) y1 = y;
+            }
+        }
+    if (x1 < 0) x0 = y0 = x1 = y1 = 0; // nothing changed: one pixel, as it is
+    g.first = false;
+
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT; // each frame paints over the last
+    gcb.DelayTime = g.delay;
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType ext[4];
+    const std::size_t n = EGifGCBToExtension(&gcb, ext);
+    if (EGifPutExtension(g.gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext) == GIF_ERROR)
+        return failed(g.gif->Error, why);
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    if (map == nullptr) return failed(E_GIF_ERR_NOT_ENOUGH_MEM, why);
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    bool ok = EGifPutImageDesc(g.gif, x0, y0, w, h, false, map) != GIF_ERROR;
+    GifFreeMapObject(map);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(w));
+    for (int y = y0; ok && y <= y1; ++y) {
+        std::memcpy(line.data(), screen + y * SHOTWIDTH + x0, static_cast<std::size_t>(w));
+        ok = EGifPutLine(g.gif, line.data(), w) != GIF_ERROR;
+    }
+    if (!ok) return failed(g.gif->Error, why);
+    if (std::ferror(g.f)) {
+        why = "GIF: write error";
+        return false;
+    }
+    return true;
+}
+
+bool gifend(std::string& why) {
+    if (g.gif == nullptr) return true;
+    int error = 0;
+    const bool ok = EGifCloseFile(g.gif, &error) != GIF_ERROR; // trailer, frees the handle
+    g.gif = nullptr;
+    g.shown.clear();
+    g.shown.shrink_to_fit();
+    return ok || failed(error, why);
+}

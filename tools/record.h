@@ -1,0 +1,46 @@
+// Recording a run as an animation: an animated GIF through giflib, and a
+// video through FFmpeg's libraries. Each takes frames as the screen memory
+// (640 x 480 palette indices, row by row) and the palette (768 bytes of
+// 6-bit red, green, blue) and shows them as the window does: every 6-bit
+// intensity v becomes (v * 255 + 31) / 63.
+#pragma once
+
+#include "tools/output.h"
+
+#include <string>
+
+enum { SHOTWIDTH = 640, SHOTHEIGHT = 480 };
+
+// --- GIF ----------------------------------------------------------------------
+
+// The delay between frames in hundredths of a second for fps frames a
+// second: rounded, and never below 2 (browsers show 0 and 1 as 10).
+int gifdelay(int fps);
+
+// Starts the animation on an opened output: screen, loop extension. false
+// with why set when giflib reports an error.
+bool gifbegin(outfile& out, int fps, std::string& why);
+// Adds a frame: only the rectangle whose colours changed since the last
+// frame, with a local colour table of the palette as shown.
+bool gifframe(const unsigned char* screen, const unsigned char* palette, std::string& why);
+// Writes the trailer; the output itself is closed by the caller.
+bool gifend(std::string& why);
+
+// --- video --------------------------------------------------------------------
+
+// Whether this build can write video at all.
+bool videoavailable();
+// "" when name's extension is a kind of video this build writes (.mkv FFV1,
+// .webm VP9 lossless, .mp4 H.264; "-" is .mkv), else the reason it is not. needsseek is set
+// when that container must be able to seek in its file.
+std::string videokind(const std::string& name, bool& needsseek);
+// The default scale for the kind: 2 for .mp4 (so the colour subsampling never
+// crosses a cell), else 1.
+int videodefaultscale(const std::string& name);
+
+bool videobegin(outfile& out, int fps, int scale, std::string& why);
+bool videoframe(const unsigned char* screen, const unsigned char* palette, std::string& why);
+// Flushes the encoder and writes the container's end.
+bool videoend(std::string& why);
+// Frees what a failed or stopped recording holds, writing nothing more.
+void videoabandon();

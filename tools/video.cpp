@@ -1,0 +1,273 @@
+// The video: FFmpeg's libraries encode the frames and mux them into the
+// output file through a custom I/O context, so the usual output rules hold
+// (temporary file and rename, a FIFO or standard output written directly).
+//
+//   .mkv   FFV1 in bgr0 (packed RGB): lossless, frames decode to the PNGs
+//   .webm  VP9 lossless in gbrp
+//   .mp4   H.264 (libx264) in yuv420p, what every browser and phone plays;
+//          at scale 2 (the default) each cell is 2 x 2 pixels, so the colour
+//          subsampling never mixes two cells
+// Frames are enlarged by the scale with nearest-pixel sampling (swscale).
+#include "tools/record.h"
+
+#ifdef CHROMASWEEP_VIDEO
+
+#include "platform/display.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+// One kind of video: the file name's extension, the container, the encoder
+// and its pixel format.
+struct videokindrow {
+    const char* extension;
+    const char* muxer;
+    const char* encoder;
+    AVPixelFormat format;
+    bool seeks; // the container must be able to seek in its file
+    int scale;  // the default scale
+};
+const videokindrow kinds[] = {
+    {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, false, 1},
+    {".webm", "webm", "libvpx-vp9", AV_PIX_FMT_GBRP, false, 1},
+    {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, true, 2},
+};
+
+// The kind a file name asks for; standard output ("-") gets Matroska.
+const videokindrow* kindof(const std::string& name) {
+    if (name == "-") return &kinds[0];
+    for (const videokindrow& k : kinds) {
+        const std::size_t n = std::strlen(k.extension);
+        if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, k.extension) == 0)
+            return &k;
+    }
+    return nullptr;
+}
+
+// The recording: container, encoder, the frame being filled, the RGB frame it
+// is converted from, and the output it all goes to.
+struct videostate {
+    const videokindrow* kind = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    AVIOContext* io = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    std::vector<unsigned char> rgb; // SHOTWIDTH * SHOTHEIGHT * 3
+    std::FILE* f = nullptr;
+    std::int64_t next = 0; // the next frame's number
+    bool headerdone = false;
+};
+videostate v;
+
+int writepacket(void* opaque, std::uint8_t* bytes, int n) {
+    auto* f = static_cast<std::FILE*>(opaque);
+    if (std::fwrite(bytes, 1, static_cast<std::size_t>(n), f) != static_cast<std::size_t>(n))
+        return AVERROR(errno ? errno : EIO);
+    return n;
+}
+
+std::int64_t seekfile(void* opaque, std::int64_t offset, int whence) {
+    auto* f = static_cast<std::FILE*>(opaque);
+    if (whence == AVSEEK_SIZE) return -1;
+    if (fseeko(f, offset, whence & ~AVSEEK_FORCE) != 0) return AVERROR(errno);
+    return ftello(f);
+}
+
+bool failed(const char* what, int error, std::string& why) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = "";
+    av_strerror(error, text, sizeof text);
+    why = std::string("video: ") + what + (error ? std::string(": ") + text : "");
+    return false;
+}
+
+// Sends one frame (or, with nullptr, the end) to the encoder and writes what
+// comes out.
+bool encode(AVFrame* frame, std::string& why) {
+    int r = avcodec_send_frame(v.codec, frame);
+    if (r < 0) return failed("encoding", r, why);
+    for (;;) {
+        r = avcodec_receive_packet(v.codec, v.packet);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+        if (r < 0) return failed("encoding", r, why);
+        av_packet_rescale_ts(v.packet, v.codec->time_base, v.stream->time_base);
+        v.packet->stream_index = v.stream->index;
+        r = av_interleaved_write_frame(v.format, v.packet);
+        if (r < 0) return failed("writing", r, why);
+    }
+}
+
+} // namespace
+
+bool videoavailable() {
+    return true;
+}
+
+std::string videokind(const std::string& name, bool& needsseek) {
+    const videokindrow* k = kindof(name);
+    if (k == nullptr) return "'" + name + "': unknown kind of video; use .mkv, .webm or .mp4";
+    if (avcodec_find_encoder_by_name(k->encoder) == nullptr)
+        return "'" + name + "': this FFmpeg has no " + k->encoder + " encoder";
+    needsseek = k->seeks;
+    return "";
+}
+
+int videodefaultscale(const std::string& name) {
+    const videokindrow* k = kindof(name);
+    return k ? k->scale : 1;
+}
+
+bool videobegin(outfile& out, int fps, int scale, std::string& why) {
+    videoabandon();
+    v.kind = kindof(out.name);
+    v.f = out.f;
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* encoder = avcodec_find_encoder_by_name(v.kind->encoder);
+    if (encoder == nullptr) return failed("no encoder", 0, why);
+    int r = avformat_alloc_output_context2(&v.format, nullptr, v.kind->muxer, nullptr);
+    if (r < 0) return failed("container", r, why);
+    const int size = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(size));
+    v.io = avio_alloc_context(buffer, size, 1, v.f, nullptr, writepacket,
+                              out.seekable ? seekfile : nullptr);
+    if (v.io == nullptr) return failed("no memory", 0, why);
+    v.io->seekable = out.seekable ? AVIO_SEEKABLE_NORMAL : 0;
+    v.format->pb = v.io;
+    v.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    v.stream = avformat_new_stream(v.format, nullptr);
+    v.codec = avcodec_alloc_context3(encoder);
+    if (v.stream == nullptr || v.codec == nullptr) return failed("no memory", 0, why);
+    v.codec->width = SHOTWIDTH * scale;
+    v.codec->height = SHOTHEIGHT * scale;
+    v.codec->pix_fmt = v.kind->format;
+    v.codec->time_base = AVRational{1, fps};
+    v.codec->framerate = AVRational{fps, 1};
+    v.codec->gop_size = 2 * fps;
+    if (v.format->oformat->flags & AVFMT_GLOBALHEADER)
+        v.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* opts = nullptr;
+    if (std::strcmp(v.kind->encoder, "libvpx-vp9") == 0) {
+        av_dict_set(&opts, "lossless", "1", 0);
+        av_dict_set(&opts, "row-mt", "1", 0);
+        av_dict_set(&opts, "deadline", "realtime", 0);
+        av_dict_set(&opts, "cpu-used", "8", 0);
+    } else if (std::strcmp(v.kind->encoder, "libx264") == 0) {
+        av_dict_set(&opts, "preset", "veryfast", 0);
+        av_dict_set(&opts, "crf", "18", 0);
+    } else {
+        av_dict_set(&opts, "level", "3", 0); // FFV1 version 3: slices, checksums
+        av_dict_set(&opts, "slicecrc", "1", 0);
+    }
+    r = avcodec_open2(v.codec, encoder, &opts);
+    av_dict_free(&opts);
+    if (r < 0) return failed("opening the encoder", r, why);
+    r = avcodec_parameters_from_context(v.stream->codecpar, v.codec);
+    if (r < 0) return failed("stream", r, why);
+    v.stream->time_base = v.codec->time_base;
+    v.stream->avg_frame_rate = v.codec->framerate;
+    r = avformat_write_header(v.format, nullptr);
+    if (r < 0) return failed("writing the header", r, why);
+    v.headerdone = true;
+
+    v.frame = av_frame_alloc();
+    v.packet = av_packet_alloc();
+    if (v.frame == nullptr || v.packet == nullptr) return failed("no memory", 0, why);
+    v.frame->format = v.codec->pix_fmt;
+    v.frame->width = v.codec->width;
+    v.frame->height = v.codec->height;
+    r = av_frame_get_buffer(v.frame, 0);
+    if (r < 0) return failed("no memory", r, why);
+    v.scaler =
+        sws_getContext(SHOTWIDTH, SHOTHEIGHT, AV_PIX_FMT_RGB24, v.codec->width, v.codec->height,
+                       v.codec->pix_fmt, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (v.scaler == nullptr) return failed("no scaler", 0, why);
+    v.rgb.resize(SHOTWIDTH * SHOTHEIGHT * 3);
+    v.next = 0;
+    return true;
+}
+
+bool videoframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
+    unsigned char colours[256][3];
+    for (int i = 0; i < 256; ++i)
+        for (int k = 0; k < 3; ++k) colours[i][k] = intensity8(palette[3 * i + k]);
+    for (int i = 0; i < SHOTWIDTH * SHOTHEIGHT; ++i)
+        std::memcpy(&v.rgb[3 * i], colours[screen[i]], 3);
+    int r = av_frame_make_writable(v.frame);
+    if (r < 0) return failed("no memory", r, why);
+    const std::uint8_t* src[1] = {v.rgb.data()};
+    const int stride[1] = {SHOTWIDTH * 3};
+    sws_scale(v.scaler, src, stride, 0, SHOTHEIGHT, v.frame->data, v.frame->linesize);
+    v.frame->pts = v.next++;
+    return encode(v.frame, why);
+}
+
+bool videoend(std::string& why) {
+    bool ok = encode(nullptr, why);
+    if (ok) {
+        const int r = av_write_trailer(v.format);
+        if (r < 0) ok = failed("writing the end", r, why);
+    }
+    if (ok && v.io) {
+        avio_flush(v.io);
+        if (v.io->error < 0) ok = failed("writing", v.io->error, why);
+    }
+    videoabandon();
+    return ok;
+}
+
+void videoabandon() {
+    sws_freeContext(v.scaler);
+    av_frame_free(&v.frame);
+    av_packet_free(&v.packet);
+    avcodec_free_context(&v.codec);
+    if (v.io) {
+        av_freep(&v.io->buffer);
+        avio_context_free(&v.io);
+    }
+    if (v.format) {
+        v.format->pb = nullptr;
+        avformat_free_context(v.format);
+    }
+    v = videostate{};
+}
+
+#else // built without FFmpeg's libraries
+
+bool videoavailable() {
+    return false;
+}
+std::string videokind(const std::string&, bool&) {
+    return "this build has no video (FFmpeg's libraries were missing)";
+}
+int videodefaultscale(const std::string&) {
+    return 1;
+}
+bool videobegin(outfile&, int, int, std::string& why) {
+    why = "no video in this build";
+    return false;
+}
+bool videoframe(const unsigned char*, const unsigned char*, std::string& why) {
+    why = "no video in this build";
+    return false;
+}
+bool videoend(std::string&) {
+    return true;
+}
+void videoabandon() {}
+
+#endif
