@@ -24,6 +24,20 @@ void Palette_Smooth(benchmark::State& state) {
     for (auto _ : state) smoothcolorpalette();
 }
 
+// The same 762 intensities, every one in extended precision: what the
+// smooth palette would cost without its double evaluation.
+void Palette_SmoothExtended(benchmark::State& state) {
+    cs::srand(1);
+    for (auto _ : state) {
+        const float f[3] = {smoothfactor(cs::rand()), smoothfactor(cs::rand()),
+                            smoothfactor(cs::rand())};
+        int sum = 0;
+        for (int index = 1; index < 255; ++index)
+            for (float factor : f) sum += smoothintensityextended(index, factor);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void Palette_Random(benchmark::State& state) {
     active();
     cs::srand(1);
@@ -31,6 +45,7 @@ void Palette_Random(benchmark::State& state) {
 }
 
 BENCHMARK(Palette_Smooth)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Palette_SmoothExtended)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Palette_Random)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -11,8 +11,13 @@ void smoothcolorpalette();
 void randomcolorpalette();
 
 // One channel's intensity of a smooth palette at entry index, for the factor
-// the channel drew (exposed for the tests).
+// the channel drew: evaluated in double, and in extended precision where the
+// double result lies too close to an integer to decide (see palette.cpp).
 int smoothintensity(int index, float factor);
+// The same, always in extended precision (the reference the fast one keeps).
+int smoothintensityextended(int index, float factor);
+// Whether smoothintensity() takes the extended path for this entry and factor.
+bool smoothneedsextended(int index, float factor);
 
 // The factor a smooth palette makes of the random number r.
 float smoothfactor(int r);

@@ -92,7 +92,7 @@ TEST_F(palettetest, EveryFactorAndEntryMatchesTheDoubleChainButOne) {
         for (int index = 1; index < 255; ++index) {
             const double angle = index * double(factor) / 255.0 * 2.0 * 3.14159628;
             const int plain = static_cast<int>((std::sin(angle) + 1.0) * 31.0);
-            const int ours = smoothintensity(index, factor);
+            const int ours = smoothintensityextended(index, factor);
             ASSERT_LE(ours, 61);
             ASSERT_GE(ours, 0);
             if (ours != plain) {
@@ -104,6 +104,24 @@ TEST_F(palettetest, EveryFactorAndEntryMatchesTheDoubleChainButOne) {
         }
     }
     EXPECT_EQ(differences, 1);
+}
+
+TEST_F(palettetest, FastEvaluationAgreesWithTheExtendedOneEverywhere) {
+    // Every factor and entry: the double evaluation with its fallback gives
+    // what the extended evaluation gives; the fallback decides the one case
+    // where the double chain alone would be wrong, and only a few others.
+    long fallbacks = 0;
+    for (int r = 0; r < 32768; ++r) {
+        const float factor = smoothfactor(r);
+        for (int index = 1; index < 255; ++index) {
+            ASSERT_EQ(smoothintensity(index, factor), smoothintensityextended(index, factor))
+                << "random number " << r << ", entry " << index;
+            fallbacks += smoothneedsextended(index, factor);
+        }
+    }
+    EXPECT_TRUE(smoothneedsextended(191, smoothfactor(6678)));
+    EXPECT_EQ(smoothintensity(191, smoothfactor(6678)), 61);
+    EXPECT_LT(fallbacks, 1000) << "the fallback stays rare";
 }
 
 TEST_F(palettetest, EntriesZeroAnd255AreNeverWritten) {

@@ -241,7 +241,7 @@ void parse(int argc, char** argv) {
     if (recording && opt.generations / opt.every == 0)
         badusage("nothing to record: --every " + std::to_string(opt.every) +
                  " is more than --generations " + std::to_string(opt.generations));
-    if (opt.scale == 0) opt.scale = videodefaultscale(opt.video.name);
+    if (opt.scale == 0 && opt.video.kind != OUTNONE) opt.scale = videodefaultscale(opt.video.name);
     if (!opt.frames.empty()) {
         struct stat st;
         const bool exists = stat(opt.frames.c_str(), &st) == 0;

@@ -44,3 +44,16 @@ bool videoframe(const unsigned char* screen, const unsigned char* palette, std::
 bool videoend(std::string& why);
 // Frees what a failed or stopped recording holds, writing nothing more.
 void videoabandon();
+
+// The loadable video module's entry points, as chromasweep_video_module()
+// hands them over (videoload.cpp opens it, video.cpp is it).
+enum { VIDEOMODULEVERSION = 1 };
+struct videomodule {
+    int version;
+    std::string (*kind)(const std::string& name, bool& needsseek);
+    int (*scale)(const std::string& name);
+    bool (*begin)(outfile& out, int fps, int scale, std::string& why);
+    bool (*frame)(const unsigned char* screen, const unsigned char* palette, std::string& why);
+    bool (*end)(std::string& why);
+    void (*abandon)();
+};

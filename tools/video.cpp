@@ -8,9 +8,12 @@
 //          at scale 2 (the default) each cell is 2 x 2 pixels, so the colour
 //          subsampling never mixes two cells
 // Frames are enlarged by the scale with nearest-pixel sampling (swscale).
+//
+// This file is its own loadable module (chromasweep-video.so), which the
+// tool opens only when a video is asked for (videoload.cpp): FFmpeg's
+// libraries pull in over a hundred others, whose start-up alone would
+// multiply the memory of every run.
 #include "tools/record.h"
-
-#ifdef CHROMASWEEP_VIDEO
 
 #include "platform/display.h"
 
@@ -28,6 +31,8 @@ extern "C" {
 #include <vector>
 
 namespace {
+
+void moduleabandon();
 
 // One kind of video: the file name's extension, the container, the encoder
 // and its pixel format.
@@ -111,13 +116,7 @@ bool encode(AVFrame* frame, std::string& why) {
     }
 }
 
-} // namespace
-
-bool videoavailable() {
-    return true;
-}
-
-std::string videokind(const std::string& name, bool& needsseek) {
+std::string modulekind(const std::string& name, bool& needsseek) {
     const videokindrow* k = kindof(name);
     if (k == nullptr) return "'" + name + "': unknown kind of video; use .mkv, .webm or .mp4";
     if (avcodec_find_encoder_by_name(k->encoder) == nullptr)
@@ -126,13 +125,13 @@ std::string videokind(const std::string& name, bool& needsseek) {
     return "";
 }
 
-int videodefaultscale(const std::string& name) {
+int modulescale(const std::string& name) {
     const videokindrow* k = kindof(name);
     return k ? k->scale : 1;
 }
 
-bool videobegin(outfile& out, int fps, int scale, std::string& why) {
-    videoabandon();
+bool modulebegin(outfile& out, int fps, int scale, std::string& why) {
+    moduleabandon();
     v.kind = kindof(out.name);
     v.f = out.f;
     av_log_set_level(AV_LOG_ERROR);
@@ -201,7 +200,7 @@ bool videobegin(outfile& out, int fps, int scale, std::string& why) {
     return true;
 }
 
-bool videoframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
+bool moduleframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
     unsigned char colours[256][3];
     for (int i = 0; i < 256; ++i)
         for (int k = 0; k < 3; ++k) colours[i][k] = intensity8(palette[3 * i + k]);
@@ -216,7 +215,7 @@ bool videoframe(const unsigned char* screen, const unsigned char* palette, std::
     return encode(v.frame, why);
 }
 
-bool videoend(std::string& why) {
+bool moduleend(std::string& why) {
     bool ok = encode(nullptr, why);
     if (ok) {
         const int r = av_write_trailer(v.format);
@@ -226,11 +225,11 @@ bool videoend(std::string& why) {
         avio_flush(v.io);
         if (v.io->error < 0) ok = failed("writing", v.io->error, why);
     }
-    videoabandon();
+    moduleabandon();
     return ok;
 }
 
-void videoabandon() {
+void moduleabandon() {
     sws_freeContext(v.scaler);
     av_frame_free(&v.frame);
     av_packet_free(&v.packet);
@@ -246,28 +245,10 @@ void videoabandon() {
     v = videostate{};
 }
 
-#else // built without FFmpeg's libraries
+} // namespace
 
-bool videoavailable() {
-    return false;
+extern "C" const videomodule* chromasweep_video_module() {
+    static const videomodule table = {VIDEOMODULEVERSION, modulekind, modulescale,  modulebegin,
+                                      moduleframe,        moduleend,  moduleabandon};
+    return &table;
 }
-std::string videokind(const std::string&, bool&) {
-    return "this build has no video (FFmpeg's libraries were missing)";
-}
-int videodefaultscale(const std::string&) {
-    return 1;
-}
-bool videobegin(outfile&, int, int, std::string& why) {
-    why = "no video in this build";
-    return false;
-}
-bool videoframe(const unsigned char*, const unsigned char*, std::string& why) {
-    why = "no video in this build";
-    return false;
-}
-bool videoend(std::string&) {
-    return true;
-}
-void videoabandon() {}
-
-#endif
