@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# SIGINT and SIGTERM end the run through the program's own shutdown: status 0.
+# SIGINT, SIGTERM and SIGHUP end the run through the program's own shutdown: status 0.
 . "$(dirname "$0")/common.sh"
 start_xvfb 800x600
-for sig in INT TERM; do
+for sig in INT TERM HUP; do
   start_app
   kill -s "$sig" "$APP_PID"
   wait_app 20
