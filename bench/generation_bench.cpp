@@ -87,7 +87,31 @@ void Generation(benchmark::State& state, int impl) {
     generation(state, runsweeps);
 }
 
+// One sweep (1 to 4) of the fastest implementation, on the settled grid as
+// the generation leaves it for that sweep.
+void PerSweep(benchmark::State& state, int sweep) {
+    entergraphicsonce();
+    usesweepimpl(SWEEPAVX2);
+    const std::vector<cell>& s = settled();
+    grid g;
+    creategrid(g);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int x = 0; x < 640; ++x) std::memcpy(g[x], &s[x * 480], 480);
+        wrapedges(g);
+        for (int k = 1; k < sweep; ++k) runsweep(g, k);
+        state.ResumeTiming();
+        runsweep(g, sweep);
+        benchmark::ClobberMemory();
+    }
+    freegrid(g);
+}
+
 BENCHMARK(Generation_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PerSweep, 1, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PerSweep, 2, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PerSweep, 3, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PerSweep, 4, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Generation, portable, int(SWEEPPORTABLE))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Generation, sse2, int(SWEEPSSE2))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Generation, avx2, int(SWEEPAVX2))->Unit(benchmark::kMillisecond);

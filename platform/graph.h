@@ -116,8 +116,9 @@ void offscreen(int x, int y, int colour);
 // are dropped.
 inline void putpixel(int x, int y, int colour) {
     const std::uint64_t clip = graph::clip;
-    if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(clip) &&
-        static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(clip >> 32))
+    // Both tests at once, one branch; inside is the path to lay out straight.
+    if ((static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(clip)) &
+        (static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(clip >> 32))) [[likely]]
         graph::store(graph::video[graph::screenoffset(x, y)], colour);
     else
         graph::offscreen(x, y, colour);
