@@ -103,6 +103,12 @@ inline std::uint8_t nz(std::uint8_t v) {
 inline std::uint8_t third(unsigned s) {
     return static_cast<std::uint8_t>((s * 43691u) >> 17);
 }
+// The same for a 16-bit sum, written as the high half of a 16 x 16-bit
+// product and a shift, which the compiler turns into vector multiplies.
+inline std::uint8_t third16(std::uint16_t s) {
+    const auto high = static_cast<std::uint16_t>((std::uint32_t(s) * 43691u) >> 16);
+    return static_cast<std::uint8_t>(high >> 1);
+}
 
 // For each 8-bit mask, the 64-bit word with 0xff in the bytes whose bit is set.
 struct bytemasktable {
@@ -202,6 +208,13 @@ template <bool Desc> void solvebirths(int lo, int hi) {
     }
 }
 
+// Calls f(q) for every set bit of mask, lowest first (where the order does
+// not matter: clearing the lowest bit is one instruction).
+template <class F> inline void eachbitup(const std::uint64_t* mask, F f) {
+    for (int w = 0; w < WORDS; ++w)
+        for (std::uint64_t m = mask[w]; m; m &= m - 1) f(64 * w + __builtin_ctzll(m));
+}
+
 // Calls f(q) for every set bit of mask, in visiting order.
 template <bool Desc, class F> inline void eachbit(const std::uint64_t* mask, F f) {
     for (int k = 0; k < WORDS; ++k) {
@@ -267,7 +280,7 @@ template <bool Desc> void columnline(cell** pixel, int x) {
         const unsigned s = hsum[y - 2] + hsum[y - 1] + hsum[y] + hsum[y + 1] + hsum[y + 2] +
                            own[y + u1] + own[y + u2];
         s0[q] = static_cast<std::uint16_t>(s);
-        v0[q] = third(s);
+        v0[q] = third16(static_cast<std::uint16_t>(s));
         live[q] = nz(own[y]);
     }
     // Seeds: rows 480 and 481 are rows 2 and 3; rows 0 and -1 are rows 0 and 477.
@@ -279,12 +292,11 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     birthvalues<Desc>(qlo, qhi);
 
     std::memcpy(own + ylo, nv + qlo, static_cast<std::size_t>(yhi - ylo + 1));
-    // Drawn by 8-row strips, as video memory holds them (see graph.h).
-    for (int y0 = ylo & ~7; y0 <= yhi; y0 += 8)
-        for (int k = 0; k < 8; ++k) {
-            const int y = y0 + k;
-            if (y >= ylo && y <= yhi) drawcell(x, y, nv[y + OFF]);
-        }
+    // Every visit drawn, in visiting order.
+    if (Desc)
+        for (int y = yhi; y >= ylo; --y) drawcell(x, y, nv[y + OFF]);
+    else
+        for (int y = ylo; y <= yhi; ++y) drawcell(x, y, nv[y + OFF]);
     updatecell(pixel, x, ylast);
 }
 
@@ -294,6 +306,74 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     const int d1 = Desc ? -1 : 1, d2 = Desc ? -2 : 2;
     const int lowest = base + (Desc ? d2 : 0), highest = base + BLOCK - 1 + (Desc ? 0 : d2);
     const bool contiguous = n == BLOCK && lowest >= 0 && highest <= 479;
+#ifdef SWEEPSIMD
+    // Per column, the 16 lanes at once: one vector of bytes per row offset.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    auto nzv = [&](__m128i v) { return _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), one); };
+    auto store8 = [](std::uint8_t* at, __m128i v) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), v);
+    };
+    auto store16 = [](std::uint16_t* at, __m128i lo, __m128i hi) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at + 8), hi);
+    };
+    __m128i before = zero; // the own cells of the column before
+    for (int i = 0; i < 644; ++i) {
+        const cell* col = pixel[wrapcol(i - 2)];
+        __m128i l1, l2, ov;
+        if (contiguous) {
+            l1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + base + d1));
+            l2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + base + d2));
+            ov = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + base));
+        } else {
+            alignas(16) std::uint8_t t1[BLOCK], t2[BLOCK], to[BLOCK];
+            for (int l = 0; l < BLOCK; ++l) {
+                const bool in = l < n;
+                t1[l] = in ? col[wraprow(base + l + d1)] : 0;
+                t2[l] = in ? col[wraprow(base + l + d2)] : 0;
+                to[l] = in ? col[base + l] : 0;
+            }
+            l1 = _mm_load_si128(reinterpret_cast<const __m128i*>(t1));
+            l2 = _mm_load_si128(reinterpret_cast<const __m128i*>(t2));
+            ov = _mm_load_si128(reinterpret_cast<const __m128i*>(to));
+        }
+        const __m128i nov = nzv(ov);
+        store8(blc[i], _mm_add_epi8(nzv(l1), nzv(l2)));
+        store16(bls[i], _mm_add_epi16(_mm_unpacklo_epi8(l1, zero), _mm_unpacklo_epi8(l2, zero)),
+                _mm_add_epi16(_mm_unpackhi_epi8(l1, zero), _mm_unpackhi_epi8(l2, zero)));
+        store8(blive[i], nov);
+        if (i > 0) {
+            store8(bpc[i - 1], _mm_add_epi8(nzv(before), nov));
+            store16(bps[i - 1],
+                    _mm_add_epi16(_mm_unpacklo_epi8(before, zero), _mm_unpacklo_epi8(ov, zero)),
+                    _mm_add_epi16(_mm_unpackhi_epi8(before, zero), _mm_unpackhi_epi8(ov, zero)));
+        }
+        before = ov;
+    }
+    // The own row's two unvisited cells: x - 2 and x - 1, or x + 1 and x + 2.
+    const int pair = Desc ? -2 : 1;
+    auto v8 = [](const std::uint8_t* at) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    auto v16 = [](const std::uint16_t* at) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    for (int x = 1; x < 640; ++x) {
+        const int i = x + 2;
+        __m128i count = _mm_add_epi8(_mm_add_epi8(v8(blc[i - 2]), v8(blc[i - 1])),
+                                     _mm_add_epi8(v8(blc[i]), v8(blc[i + 1])));
+        count = _mm_add_epi8(count, _mm_add_epi8(v8(blc[i + 2]), v8(bpc[i + pair])));
+        // liveness 0 or 1 in each byte to bit 7 (a 16-bit shift moves no bit across bytes)
+        store8(bclx[x], _mm_or_si128(count, _mm_slli_epi16(v8(blive[i]), 7)));
+        for (int h = 0; h < 2; ++h) {
+            const int o = 8 * h;
+            __m128i sum = _mm_add_epi16(_mm_add_epi16(v16(bls[i - 2] + o), v16(bls[i - 1] + o)),
+                                        _mm_add_epi16(v16(bls[i] + o), v16(bls[i + 1] + o)));
+            sum = _mm_add_epi16(sum, _mm_add_epi16(v16(bls[i + 2] + o), v16(bps[i + pair] + o)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(bsl[x] + o), sum);
+        }
+    }
+#else
     std::uint8_t before[BLOCK] = {}; // the own cells of the column before
     for (int i = 0; i < 644; ++i) {
         const cell* col = pixel[wrapcol(i - 2)];
@@ -334,6 +414,7 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
                                            bls[i + 1][l] + bls[i + 2][l] + bps[i + pair][l]);
         }
     }
+#endif
     // One row of the block after another.
 #ifdef SWEEPSIMD
     for (int x = 0; x < 640; x += 16) {
@@ -413,9 +494,9 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     for (int x = xlo; x <= xhi; ++x) {
         c0[x + OFF] = static_cast<std::uint8_t>((clx[x] & 0x7f) + up1->count[x] + up2->count[x]);
         live[x + OFF] = static_cast<std::uint8_t>(clx[x] >> 7);
-        const unsigned sum = sl[x] + up1->sum[x] + up2->sum[x];
-        s0[x + OFF] = static_cast<std::uint16_t>(sum);
-        v0[x + OFF] = third(sum);
+        const auto sum = static_cast<std::uint16_t>(sl[x] + up1->sum[x] + up2->sum[x]);
+        s0[x + OFF] = sum;
+        v0[x + OFF] = third16(sum);
     }
     const int s1 = Desc ? qhi + 1 : qlo - 1, s2 = Desc ? qhi + 2 : qlo - 2;
     nv[s1] = pixel[wrapcol(s1 - OFF)][y];
@@ -425,8 +506,12 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     // The grid changes where a cell dies or is born.
     std::uint64_t changed[WORDS];
     for (int w = 0; w < WORDS; ++w) changed[w] = livebits[w] | births[w];
-    eachbit<Desc>(changed, [&](int q) { pixel[q - OFF][y] = nv[q]; });
-    for (int x = xlo; x <= xhi; ++x) drawcell(x, y, nv[x + OFF]);
+    // (no visit reads the grid between these stores: any order will do)
+    eachbitup(changed, [&](int q) { pixel[q - OFF][y] = nv[q]; });
+    if (Desc)
+        for (int x = xhi; x >= xlo; --x) drawcell(x, y, nv[x + OFF]);
+    else
+        for (int x = xlo; x <= xhi; ++x) drawcell(x, y, nv[x + OFF]);
     updatecell(pixel, xlast, y);
 
     // This row as the rows after it see it: nv completed with the cells
