@@ -260,7 +260,31 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     // The four columns beside, rows ylo - 2 to yhi + 2 (wrapped where outside).
     const int rlo = ylo - 2, rhi = yhi + 2;
     const int inlo = rlo < 0 ? 0 : rlo, inhi = rhi > 479 ? 479 : rhi;
-    for (int r = inlo; r <= inhi; ++r) {
+    int r = inlo;
+#ifdef SWEEPSIMD
+    {
+        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+        auto nzv = [&](__m128i v) { return _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), one); };
+        auto load = [](const cell* at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        };
+        for (; r + 15 <= inhi; r += 16) {
+            const __m128i va = load(a + r), vb = load(b + r), vc = load(c + r), vd = load(d + r);
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(hc + r + OFF),
+                _mm_add_epi8(_mm_add_epi8(nzv(va), nzv(vb)), _mm_add_epi8(nzv(vc), nzv(vd))));
+            auto sum = [&](auto unpack) {
+                return _mm_add_epi16(_mm_add_epi16(unpack(va, zero), unpack(vb, zero)),
+                                     _mm_add_epi16(unpack(vc, zero), unpack(vd, zero)));
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(hs + r + OFF),
+                             sum([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); }));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(hs + r + OFF + 8),
+                             sum([](__m128i x, __m128i z) { return _mm_unpackhi_epi8(x, z); }));
+        }
+    }
+#endif
+    for (; r <= inhi; ++r) {
         hc[r + OFF] = static_cast<std::uint8_t>(nz(a[r]) + nz(b[r]) + nz(c[r]) + nz(d[r]));
         hs[r + OFF] = static_cast<std::uint16_t>(a[r] + b[r] + c[r] + d[r]);
     }
@@ -273,7 +297,46 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     const int u1 = Desc ? -1 : 1, u2 = Desc ? -2 : 2; // not yet visited
     const std::uint8_t* h = hc + OFF;
     const std::uint16_t* hsum = hs + OFF;
-    for (int y = ylo; y <= yhi; ++y) {
+    int y = ylo;
+#ifdef SWEEPSIMD
+    {
+        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+        const __m128i thirdmul = _mm_set1_epi16(static_cast<short>(43691));
+        auto nzv = [&](__m128i v) { return _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), one); };
+        auto load8 = [](const std::uint8_t* at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        };
+        auto load16 = [](const std::uint16_t* at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        };
+        // (own is read at y + u1 and y + u2, both within rows 0 to 479 for the bulk)
+        for (; y + 15 <= yhi; y += 16) {
+            const int q = y + OFF;
+            const __m128i o1 = load8(own + y + u1), o2 = load8(own + y + u2);
+            __m128i cnt = _mm_add_epi8(_mm_add_epi8(load8(h + y - 2), load8(h + y - 1)),
+                                       _mm_add_epi8(load8(h + y), load8(h + y + 1)));
+            cnt = _mm_add_epi8(cnt, _mm_add_epi8(load8(h + y + 2), _mm_add_epi8(nzv(o1), nzv(o2))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(c0 + q), cnt);
+            __m128i thirds[2];
+            for (int half = 0; half < 2; ++half) {
+                const int k = 8 * half;
+                const __m128i w1 = half ? _mm_unpackhi_epi8(o1, zero) : _mm_unpacklo_epi8(o1, zero);
+                const __m128i w2 = half ? _mm_unpackhi_epi8(o2, zero) : _mm_unpacklo_epi8(o2, zero);
+                __m128i sum =
+                    _mm_add_epi16(_mm_add_epi16(load16(hsum + y - 2 + k), load16(hsum + y - 1 + k)),
+                                  _mm_add_epi16(load16(hsum + y + k), load16(hsum + y + 1 + k)));
+                sum = _mm_add_epi16(sum,
+                                    _mm_add_epi16(load16(hsum + y + 2 + k), _mm_add_epi16(w1, w2)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(s0 + q + k), sum);
+                thirds[half] = _mm_srli_epi16(_mm_mulhi_epu16(sum, thirdmul), 1); // as third16
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v0 + q),
+                             _mm_packus_epi16(thirds[0], thirds[1]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(live + q), nzv(load8(own + y)));
+        }
+    }
+#endif
+    for (; y <= yhi; ++y) {
         const int q = y + OFF;
         c0[q] = static_cast<std::uint8_t>(h[y - 2] + h[y - 1] + h[y] + h[y + 1] + h[y + 2] +
                                           nz(own[y + u1]) + nz(own[y + u2]));
