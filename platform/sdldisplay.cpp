@@ -14,15 +14,17 @@
 //      palette into a 256-entry table of 32-bit ARGB colours (6-bit v becomes
 //      8-bit (v * 255 + 31) / 63) ...
 //   3. ... and runs the screen memory through that table into a streaming
-//      texture of the mode's size. Whatever memory holds at that moment is
-//      shown, also in the middle of a generation, as on the adapter.
+//      texture, each pixel enlarged by the largest integer factor that fits
+//      the screen (2 at 1920 x 1080, 4 at 3840 x 2160): nearest-pixel, done
+//      here on the CPU, which is cheaper than a second GPU pass where the GL
+//      is software. Whatever memory holds at that moment is shown, also in
+//      the middle of a generation, as on the adapter.
 //   4. Scaling ("sharp bilinear", placement.h): the largest 4:3 rectangle
 //      that fits the drawable (real pixels, also on a scaled desktop), black
-//      bars around it. The texture is first enlarged by the largest integer
-//      factor that fits, with nearest-pixel sampling, into a target texture,
-//      which is then drawn to the rectangle with linear filtering, so every
-//      cell is the same size and only its edge pixels blend. At an integer
-//      scale the intermediate step is skipped: plain nearest-pixel.
+//      bars around it. The enlarged texture is drawn to the rectangle with
+//      linear filtering, so every cell is the same size and only its edge
+//      pixels blend. At an integer scale it is drawn 1:1 with nearest-pixel
+//      sampling: plain nearest-pixel.
 //   5. Present, with vsync where the driver offers it (no tearing; it paces
 //      only this thread). Presents are capped at 60 a second on a fixed
 //      steady-clock schedule, not from the time the last one finished.
@@ -72,10 +74,8 @@ namespace {
 struct sdlstate {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* screen = nullptr; // the mode's size, streaming, nearest
-    SDL_Texture* scaled = nullptr; // factor times that, a render target, linear
-    int scaledfactor = 0;
-    bool targets = true; // the renderer can render to textures
+    SDL_Texture* screen = nullptr; // factor times the mode's size, streaming
+    int factor = 0;                // the integer enlargement it holds
     int modewidth = 0, modeheight = 0;
 
     std::thread thread;
@@ -93,14 +93,13 @@ void fail(const char* what) {
 
 // Destroys what was made, in reverse order, and leaves SDL.
 void release() {
-    if (d.scaled) SDL_DestroyTexture(d.scaled);
     if (d.screen) SDL_DestroyTexture(d.screen);
     if (d.renderer) SDL_DestroyRenderer(d.renderer);
     if (d.window) SDL_DestroyWindow(d.window);
-    d.scaled = d.screen = nullptr;
+    d.screen = nullptr;
     d.renderer = nullptr;
     d.window = nullptr;
-    d.scaledfactor = 0;
+    d.factor = 0;
     SDL_Quit();
 }
 
@@ -153,8 +152,20 @@ int pointermonitor() {
     return monitorunder(px, py, rects, n);
 }
 
-// Steps 2 and 3: screen memory through the palette into the streaming texture.
-void convert() {
+// The streaming texture at factor times the mode, made anew when the factor
+// changes (the screen size did); false when it cannot be had.
+bool screentexture(int factor) {
+    if (d.screen != nullptr && d.factor == factor) return true;
+    if (d.screen) SDL_DestroyTexture(d.screen);
+    d.screen = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 d.modewidth * factor, d.modeheight * factor);
+    d.factor = d.screen ? factor : 0;
+    return d.screen != nullptr;
+}
+
+// Steps 2 and 3: screen memory through the palette into the streaming
+// texture, each pixel factor x factor times.
+void convert(int factor) {
     Uint32 lut[256];
     for (int i = 0; i < 256; ++i) {
         const rgb6 p = paletteentry(i);
@@ -164,47 +175,40 @@ void convert() {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(d.screen, nullptr, &pixels, &pitch) != 0) return;
+    auto row = [&](int ty) {
+        return reinterpret_cast<Uint32*>(static_cast<char*>(pixels) + ty * pitch);
+    };
+    const std::size_t rowbytes = static_cast<std::size_t>(d.modewidth) * factor * sizeof(Uint32);
     for (int y0 = 0; y0 < d.modeheight; y0 += 8) {
-        Uint32* rows[8];
-        for (int k = 0; k < 8; ++k)
-            rows[k] = reinterpret_cast<Uint32*>(static_cast<char*>(pixels) + (y0 + k) * pitch);
-        const graph::index8* src = graph::video + graph::screenoffset(0, y0);
-        for (int x = 0; x < d.modewidth; ++x, src += 8)
-            for (int k = 0; k < 8; ++k) rows[k][x] = lut[graph::load(src[k])];
+        const graph::index8* strip = graph::video + graph::screenoffset(0, y0);
+        for (int k = 0; k < 8; ++k) {
+            Uint32* out = row((y0 + k) * factor);
+            const graph::index8* src = strip + k;
+            if (factor == 1) {
+                for (int x = 0; x < d.modewidth; ++x) out[x] = lut[graph::load(src[8 * x])];
+            } else {
+                for (int x = 0; x < d.modewidth; ++x) {
+                    const Uint32 c = lut[graph::load(src[8 * x])];
+                    for (int i = 0; i < factor; ++i) *out++ = c;
+                }
+                for (int j = 1; j < factor; ++j)
+                    std::memcpy(row((y0 + k) * factor + j), row((y0 + k) * factor), rowbytes);
+            }
+        }
     }
     SDL_UnlockTexture(d.screen);
 }
 
-// Step 4's target texture at factor times the mode; false when it cannot be had.
-bool scaledtexture(int factor) {
-    if (d.scaled != nullptr && d.scaledfactor == factor) return true;
-    if (d.scaled) SDL_DestroyTexture(d.scaled);
-    d.scaled = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 d.modewidth * factor, d.modeheight * factor);
-    d.scaledfactor = d.scaled ? factor : 0;
-    if (d.scaled == nullptr) return false;
-    SDL_SetTextureScaleMode(d.scaled, SDL_ScaleModeLinear);
-    return true;
-}
-
 // Steps 2 to 5: one frame.
 void present() {
-    convert();
     int outw = 0, outh = 0;
     SDL_GetRendererOutputSize(d.renderer, &outw, &outh);
     const picturefit fit = fitpicture(d.modewidth, d.modeheight, outw, outh);
+    if (!screentexture(fit.factor) && !screentexture(1)) return;
+    // At an exact scale the texture is shown 1:1; else smoothly scaled.
+    SDL_SetTextureScaleMode(d.screen, fit.exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    convert(d.factor);
     const SDL_Rect dest{fit.dest.x, fit.dest.y, fit.dest.w, fit.dest.h};
-    SDL_Texture* shown = d.screen;
-    if (!fit.exact && d.targets) {
-        if (scaledtexture(fit.factor) && SDL_SetRenderTarget(d.renderer, d.scaled) == 0) {
-            SDL_RenderCopy(d.renderer, d.screen, nullptr, nullptr);
-            SDL_SetRenderTarget(d.renderer, nullptr);
-            shown = d.scaled;
-        } else {
-            fail("no render target, drawing with nearest-pixel scaling");
-            d.targets = false;
-        }
-    }
     // Black bars: only the strips the picture leaves (a full clear would
     // fill the whole screen once more, which software GL feels at 4K).
     const SDL_Rect bars[4] = {{0, 0, dest.x, outh},
@@ -214,7 +218,7 @@ void present() {
     SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
     for (const SDL_Rect& bar : bars)
         if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(d.renderer, &bar);
-    SDL_RenderCopy(d.renderer, shown, nullptr, &dest);
+    SDL_RenderCopy(d.renderer, d.screen, nullptr, &dest);
     SDL_RenderPresent(d.renderer);
 }
 
@@ -263,17 +267,11 @@ int openwindow() {
         release();
         return -1;
     }
-    SDL_RendererInfo info{};
-    d.targets = SDL_GetRendererInfo(d.renderer, &info) == 0 &&
-                (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    d.screen = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 d.modewidth, d.modeheight);
-    if (d.screen == nullptr) {
+    if (!screentexture(1)) {
         fail("no texture");
         release();
         return -1;
     }
-    SDL_SetTextureScaleMode(d.screen, SDL_ScaleModeNearest);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
     return 0;
