@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Times Golly's Larger than Life engine on the rule closest to ours, for
-comparison with one generation of chromasweep (build/bench/chromasweep_bench).
+"""Times Golly's Larger than Life engine on the rule closest to ours against
+chromasweep-headless: 3,000 generations each, run alternately, best of three.
 
 Rule R2,C0,M1,S0..0,B3..3,NM:T638,478: range 2, birth on exactly 3, no
 survival, on a 638 x 478 torus, our interior. The start is our own settled
@@ -40,12 +40,31 @@ with tempfile.TemporaryDirectory() as d:
         body = "$".join(runs) + "!"
         f.write("\n".join(body[k:k + 70] for k in range(0, len(body), 70)) + "\n")
 
-    def run(gens):
-        t = time.perf_counter()
-        subprocess.run(["bgolly", "-a", "Larger than Life", "-m", str(gens), "-q", "-q", rle], check=True)
-        return time.perf_counter() - t
+    def golly_rate(gens):
+        # bgolly -b prints a timestamp line at the start and at each step;
+        # the time between the first and the last is the generations' own.
+        out = subprocess.run(["bgolly", "-a", "Larger than Life", "-m", str(gens), "-i", str(gens),
+                              "-q", "-b", rle], check=True, capture_output=True, text=True)
+        out = out.stdout + out.stderr
+        stamps = []
+        for line in out.splitlines():  # "seconds generation"
+            words = line.split()
+            if len(words) == 2 and all(w.replace(".", "", 1).replace(",", "").isdigit() for w in words):
+                stamps.append(float(words[0]))
+        if len(stamps) < 2:
+            sys.exit("bgolly gave no timestamps:\n" + out)
+        return gens / (stamps[-1] - stamps[0])
 
-    short, long_ = run(200), run(2200)
-    per = (long_ - short) / 2000
+    def ours_rate(gens):
+        t = time.perf_counter()
+        subprocess.run([tool, "--seed", "77", "--generations", str(gens), "--quiet"], check=True)
+        return gens / (time.perf_counter() - t)
+
+    # Alternately, best of three each: chromasweep from launch to exit.
+    golly, ours = [], []
+    for _ in range(3):
+        golly.append(golly_rate(3000))
+        ours.append(ours_rate(3000))
     print(f"start: {live / (638 * 478):.1%} live")
-    print(f"Golly: {per * 1e3:.2f} ms per generation, {per / (638 * 478) * 1e9:.2f} ns per cell update")
+    print(f"Golly: {max(golly):.0f} generations/s; chromasweep-headless: {max(ours):.0f} generations/s;"
+          f" ratio {max(ours) / max(golly):.2f}")
