@@ -109,7 +109,7 @@ inline std::uint64_t cliprect() {
     return std::uint64_t(unsigned(height)) << 32 | unsigned(width);
 }
 // A putpixel outside the clip: dropped, or counted and drawn while a test counts.
-void offscreen(int x, int y, int colour);
+[[gnu::cold]] void offscreen(int x, int y, int colour);
 } // namespace graph
 
 // Sets one pixel to a palette entry (low 8 bits); points outside the screen
