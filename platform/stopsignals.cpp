@@ -24,7 +24,8 @@ bool installed = false;
 // seconds, then ends the process as the signal itself would have.
 void watchdog() {
     int sig = 0;
-    while (sigwait(&taken, &sig) != 0) {}
+    while (sigwait(&taken, &sig) != 0) {
+    }
     pending.store(true);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     restoreterminal();
