@@ -14,6 +14,15 @@
 
 namespace {
 
+// How long the program's own shutdown may take after a stop signal. A
+// ThreadSanitizer build runs the program about ten times slower, so its test
+// build waits longer: there the tests look for races, not at this timing.
+#if defined(__SANITIZE_THREAD__)
+constexpr auto GRACE = std::chrono::seconds(8);
+#else
+constexpr auto GRACE = std::chrono::seconds(2);
+#endif
+
 // The signals taken (those not ignored at start), and whether one is still
 // to be answered by a keystroke.
 sigset_t taken;
@@ -27,7 +36,7 @@ void watchdog() {
     while (sigwait(&taken, &sig) != 0) {
     }
     pending.store(true);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(GRACE);
     restoreterminal();
     std::signal(sig, SIG_DFL);
     sigset_t one;

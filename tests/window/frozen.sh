@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A display server that stops answering cannot keep the program alive: after
-# SIGTERM, SIGINT or SIGHUP the program is gone within 3 seconds, ended by
-# that signal; at start-up too, against a server that accepts the connection
-# and never replies.
+# SIGTERM, SIGINT or SIGHUP the program is gone within 3 seconds (its 2-second
+# watchdog, GRACE_MS, and one more), ended by that signal; at start-up too,
+# against a server that accepts the connection and never replies.
 . "$(dirname "$0")/common.sh"
 SILENT_PID=
 trap '[ -n "$SILENT_PID" ] && kill "$SILENT_PID" 2>/dev/null; cleanup' EXIT
+limit=$((${GRACE_MS:-2000} + 1000))
 start_xvfb 1024x768
 for sig in TERM INT HUP; do
   start_app
@@ -14,10 +15,10 @@ for sig in TERM INT HUP; do
   sleep 0.3
   t0=$(now_ms)
   kill -s "$sig" "$APP_PID"
-  wait_app 6
+  wait_app 12
   took=$(($(now_ms) - t0))
   kill -CONT "$XVFB_PID"
-  [ "$took" -le 3000 ] || fail "SIG$sig with a stopped server: gone after $took ms"
+  [ "$took" -le "$limit" ] || fail "SIG$sig with a stopped server: gone after $took ms"
   echo "SIG$sig with a stopped server: gone after $took ms, status $STATUS"
 done
 
@@ -32,8 +33,8 @@ sleep 1
 kill -0 "$APP_PID" 2>/dev/null || fail "the program did not wait on the silent server"
 t0=$(now_ms)
 kill -TERM "$APP_PID"
-wait_app 6
+wait_app 12
 took=$(($(now_ms) - t0))
-[ "$took" -le 3000 ] || fail "SIGTERM at start-up: gone after $took ms"
+[ "$took" -le "$limit" ] || fail "SIGTERM at start-up: gone after $took ms"
 echo "SIGTERM while the server never answers: gone after $took ms, status $STATUS"
 echo ok
