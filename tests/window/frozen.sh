@@ -18,6 +18,8 @@ for sig in TERM INT HUP; do
   wait_app 12
   took=$(($(now_ms) - t0))
   kill -CONT "$XVFB_PID"
+  # the server catches up with what waited while it was stopped
+  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   [ "$took" -le "$limit" ] || fail "SIG$sig with a stopped server: gone after $took ms"
   echo "SIG$sig with a stopped server: gone after $took ms, status $STATUS"
 done
