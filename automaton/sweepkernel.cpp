@@ -421,19 +421,28 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     auto v16 = [](const std::uint16_t* at) {
         return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
     };
+    // Five-wide windows along x kept as running sums: add the column that
+    // enters, subtract the one that leaves (exact: bytes and 16-bit lanes
+    // wrap, and every window's true value fits).
+    __m128i wc =
+        _mm_add_epi8(_mm_add_epi8(v8(blc[1]), v8(blc[2])), _mm_add_epi8(v8(blc[3]), v8(blc[4])));
+    __m128i ws[2];
+    for (int h = 0; h < 2; ++h)
+        ws[h] = _mm_add_epi16(_mm_add_epi16(v16(bls[1] + 8 * h), v16(bls[2] + 8 * h)),
+                              _mm_add_epi16(v16(bls[3] + 8 * h), v16(bls[4] + 8 * h)));
     for (int x = 1; x < 640; ++x) {
-        const int i = x + 2;
-        __m128i count = _mm_add_epi8(_mm_add_epi8(v8(blc[i - 2]), v8(blc[i - 1])),
-                                     _mm_add_epi8(v8(blc[i]), v8(blc[i + 1])));
-        count = _mm_add_epi8(count, _mm_add_epi8(v8(blc[i + 2]), v8(bpc[i + pair])));
+        const int i = x + 2; // the window is columns i - 2 to i + 2
+        wc = _mm_add_epi8(wc, v8(blc[i + 2]));
         // liveness 0 or 1 in each byte to bit 7 (a 16-bit shift moves no bit across bytes)
-        store8(bclx[x], _mm_or_si128(count, _mm_slli_epi16(v8(blive[i]), 7)));
+        store8(bclx[x],
+               _mm_or_si128(_mm_add_epi8(wc, v8(bpc[i + pair])), _mm_slli_epi16(v8(blive[i]), 7)));
+        wc = _mm_sub_epi8(wc, v8(blc[i - 2]));
         for (int h = 0; h < 2; ++h) {
             const int o = 8 * h;
-            __m128i sum = _mm_add_epi16(_mm_add_epi16(v16(bls[i - 2] + o), v16(bls[i - 1] + o)),
-                                        _mm_add_epi16(v16(bls[i] + o), v16(bls[i + 1] + o)));
-            sum = _mm_add_epi16(sum, _mm_add_epi16(v16(bls[i + 2] + o), v16(bps[i + pair] + o)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(bsl[x] + o), sum);
+            ws[h] = _mm_add_epi16(ws[h], v16(bls[i + 2] + o));
+            _mm_store_si128(reinterpret_cast<__m128i*>(bsl[x] + o),
+                            _mm_add_epi16(ws[h], v16(bps[i + pair] + o)));
+            ws[h] = _mm_sub_epi16(ws[h], v16(bls[i - 2] + o));
         }
     }
 #else
