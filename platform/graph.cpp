@@ -211,13 +211,9 @@ const char* grapherrormsg(int code) {
 
 void setrgbpalette(int entry, int red, int green, int blue) {
     rgb6& p = palette[entry & 0xff];
-    auto put = [](std::uint8_t& at, int v) {
-        std::atomic_ref<std::uint8_t>(at).store(static_cast<std::uint8_t>(v & 63),
-                                                std::memory_order_relaxed);
-    };
-    put(p.r, red);
-    put(p.g, green);
-    put(p.b, blue);
+    graph::store(p.r, red & 63);
+    graph::store(p.g, green & 63);
+    graph::store(p.b, blue & 63);
 }
 
 void closegraph() {
@@ -252,11 +248,7 @@ const rgb6* graphpalette() {
 
 rgb6 paletteentry(int entry) {
     const rgb6& p = palette[entry & 0xff];
-    auto get = [](const std::uint8_t& at) {
-        return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(at))
-            .load(std::memory_order_relaxed);
-    };
-    return {get(p.r), get(p.g), get(p.b)};
+    return {graph::load(p.r), graph::load(p.g), graph::load(p.b)};
 }
 bool graphactive() {
     return active;

@@ -92,12 +92,13 @@ extern index8 video[STRIPBYTES * (VIDEOHEIGHT / 8)];
 inline int screenoffset(int x, int y) {
     return (y >> 3) * STRIPBYTES + x * 8 + (y & 7);
 }
-inline void store(index8& at, int value) {
-    std::atomic_ref<index8>(at).store(static_cast<index8>(value), std::memory_order_relaxed);
+// The relaxed atomic byte store and load of screen and palette memory.
+template <class Byte> inline void store(Byte& at, int value) {
+    std::atomic_ref<Byte>(at).store(static_cast<Byte>(value), std::memory_order_relaxed);
 }
-inline std::uint8_t load(const index8& at) {
+template <class Byte> inline std::uint8_t load(const Byte& at) {
     return static_cast<std::uint8_t>(
-        std::atomic_ref<index8>(const_cast<index8&>(at)).load(std::memory_order_relaxed));
+        std::atomic_ref<Byte>(const_cast<Byte&>(at)).load(std::memory_order_relaxed));
 }
 extern int width;
 extern int height;

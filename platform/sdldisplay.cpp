@@ -76,6 +76,7 @@ struct sdlstate {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* screen = nullptr; // factor times the mode's size, streaming
     int factor = 0;                // the integer enlargement it holds
+    int maxfactor = 1 << 16;       // lowered to 1 when a larger texture cannot be had
     int modewidth = 0, modeheight = 0;
 
     std::thread thread;
@@ -204,9 +205,15 @@ void present() {
     int outw = 0, outh = 0;
     SDL_GetRendererOutputSize(d.renderer, &outw, &outh);
     const picturefit fit = fitpicture(d.modewidth, d.modeheight, outw, outh);
-    if (!screentexture(fit.factor) && !screentexture(1)) return;
+    const int factor = fit.factor < d.maxfactor ? fit.factor : d.maxfactor;
+    if (!screentexture(factor)) {
+        if (factor == 1 || !screentexture(1)) return;
+        fail("no enlarged texture, scaling smoothly from the mode's size");
+        d.maxfactor = 1;
+    }
     // At an exact scale the texture is shown 1:1; else smoothly scaled.
-    SDL_SetTextureScaleMode(d.screen, fit.exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const bool exact = fit.exact && d.factor == fit.factor;
+    SDL_SetTextureScaleMode(d.screen, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     convert(d.factor);
     const SDL_Rect dest{fit.dest.x, fit.dest.y, fit.dest.w, fit.dest.h};
     // Black bars: only the strips the picture leaves (a full clear would

@@ -29,8 +29,8 @@ sigset_t taken;
 std::atomic<bool> pending{false};
 bool installed = false;
 
-// Waits for the first stop signal, gives the program's own shutdown 2
-// seconds, then ends the process as the signal itself would have.
+// Waits for the first stop signal, gives the program's own shutdown GRACE,
+// then ends the process as the signal itself would have.
 void watchdog() {
     int sig = 0;
     while (sigwait(&taken, &sig) != 0) {
