@@ -110,6 +110,32 @@ inline std::uint8_t third16(std::uint16_t s) {
     return static_cast<std::uint8_t>(high >> 1);
 }
 
+#ifdef SWEEPSIMD
+// 16 bytes or 8 16-bit values from anywhere, and 1 in each byte lane where v
+// is not 0 (else 0): the vector forms of the loads and of nz().
+inline __m128i loadbytes(const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+inline __m128i loadwords(const std::uint16_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+inline __m128i nonzero(__m128i v) {
+    return _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_set1_epi8(1));
+}
+// The start of each 16-wide chunk from lo to hi (hi - lo >= 15), the last
+// one moved back to end at hi: it overlaps the one before, which is harmless
+// where a chunk only writes what it computes from inputs it does not change.
+template <class F> inline void chunks16(int lo, int hi, F f) {
+    for (int at = lo;; at += 16) {
+        if (at + 15 >= hi) {
+            f(hi - 15);
+            return;
+        }
+        f(at);
+    }
+}
+#endif
+
 // For each 8-bit mask, the 64-bit word with 0xff in the bytes whose bit is set.
 struct bytemasktable {
     std::uint64_t of[256];
@@ -260,34 +286,29 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     // The four columns beside, rows ylo - 2 to yhi + 2 (wrapped where outside).
     const int rlo = ylo - 2, rhi = yhi + 2;
     const int inlo = rlo < 0 ? 0 : rlo, inhi = rhi > 479 ? 479 : rhi;
-    int r = inlo;
 #ifdef SWEEPSIMD
-    {
-        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
-        auto nzv = [&](__m128i v) { return _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), one); };
-        auto load = [](const cell* at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        };
-        for (; r + 15 <= inhi; r += 16) {
-            const __m128i va = load(a + r), vb = load(b + r), vc = load(c + r), vd = load(d + r);
-            _mm_storeu_si128(
-                reinterpret_cast<__m128i*>(hc + r + OFF),
-                _mm_add_epi8(_mm_add_epi8(nzv(va), nzv(vb)), _mm_add_epi8(nzv(vc), nzv(vd))));
-            auto sum = [&](auto unpack) {
-                return _mm_add_epi16(_mm_add_epi16(unpack(va, zero), unpack(vb, zero)),
-                                     _mm_add_epi16(unpack(vc, zero), unpack(vd, zero)));
-            };
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(hs + r + OFF),
-                             sum([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); }));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(hs + r + OFF + 8),
-                             sum([](__m128i x, __m128i z) { return _mm_unpackhi_epi8(x, z); }));
-        }
-    }
-#endif
-    for (; r <= inhi; ++r) {
+    chunks16(inlo, inhi, [&](int r) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i va = loadbytes(a + r), vb = loadbytes(b + r), vc = loadbytes(c + r),
+                      vd = loadbytes(d + r);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(hc + r + OFF),
+                         _mm_add_epi8(_mm_add_epi8(nonzero(va), nonzero(vb)),
+                                      _mm_add_epi8(nonzero(vc), nonzero(vd))));
+        const __m128i lo =
+            _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero)),
+                          _mm_add_epi16(_mm_unpacklo_epi8(vc, zero), _mm_unpacklo_epi8(vd, zero)));
+        const __m128i hi =
+            _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero)),
+                          _mm_add_epi16(_mm_unpackhi_epi8(vc, zero), _mm_unpackhi_epi8(vd, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(hs + r + OFF), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(hs + r + OFF + 8), hi);
+    });
+#else
+    for (int r = inlo; r <= inhi; ++r) {
         hc[r + OFF] = static_cast<std::uint8_t>(nz(a[r]) + nz(b[r]) + nz(c[r]) + nz(d[r]));
         hs[r + OFF] = static_cast<std::uint16_t>(a[r] + b[r] + c[r] + d[r]);
     }
+#endif
     for (int r : {rlo, rlo + 1, rhi - 1, rhi}) {
         if (r >= inlo && r <= inhi) continue; // only the rows the wrap maps
         const int m = wraprow(r);
@@ -297,46 +318,37 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     const int u1 = Desc ? -1 : 1, u2 = Desc ? -2 : 2; // not yet visited
     const std::uint8_t* h = hc + OFF;
     const std::uint16_t* hsum = hs + OFF;
-    int y = ylo;
 #ifdef SWEEPSIMD
-    {
-        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    // (own is read at y + u1 and y + u2, both within rows 0 to 479)
+    chunks16(ylo, yhi, [&](int y) {
+        const __m128i zero = _mm_setzero_si128();
         const __m128i thirdmul = _mm_set1_epi16(static_cast<short>(43691));
-        auto nzv = [&](__m128i v) { return _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), one); };
-        auto load8 = [](const std::uint8_t* at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        };
-        auto load16 = [](const std::uint16_t* at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        };
-        // (own is read at y + u1 and y + u2, both within rows 0 to 479 for the bulk)
-        for (; y + 15 <= yhi; y += 16) {
-            const int q = y + OFF;
-            const __m128i o1 = load8(own + y + u1), o2 = load8(own + y + u2);
-            __m128i cnt = _mm_add_epi8(_mm_add_epi8(load8(h + y - 2), load8(h + y - 1)),
-                                       _mm_add_epi8(load8(h + y), load8(h + y + 1)));
-            cnt = _mm_add_epi8(cnt, _mm_add_epi8(load8(h + y + 2), _mm_add_epi8(nzv(o1), nzv(o2))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(c0 + q), cnt);
-            __m128i thirds[2];
-            for (int half = 0; half < 2; ++half) {
-                const int k = 8 * half;
-                const __m128i w1 = half ? _mm_unpackhi_epi8(o1, zero) : _mm_unpacklo_epi8(o1, zero);
-                const __m128i w2 = half ? _mm_unpackhi_epi8(o2, zero) : _mm_unpacklo_epi8(o2, zero);
-                __m128i sum =
-                    _mm_add_epi16(_mm_add_epi16(load16(hsum + y - 2 + k), load16(hsum + y - 1 + k)),
-                                  _mm_add_epi16(load16(hsum + y + k), load16(hsum + y + 1 + k)));
-                sum = _mm_add_epi16(sum,
-                                    _mm_add_epi16(load16(hsum + y + 2 + k), _mm_add_epi16(w1, w2)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(s0 + q + k), sum);
-                thirds[half] = _mm_srli_epi16(_mm_mulhi_epu16(sum, thirdmul), 1); // as third16
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(v0 + q),
-                             _mm_packus_epi16(thirds[0], thirds[1]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(live + q), nzv(load8(own + y)));
+        const int q = y + OFF;
+        const __m128i o1 = loadbytes(own + y + u1), o2 = loadbytes(own + y + u2);
+        __m128i cnt = _mm_add_epi8(_mm_add_epi8(loadbytes(h + y - 2), loadbytes(h + y - 1)),
+                                   _mm_add_epi8(loadbytes(h + y), loadbytes(h + y + 1)));
+        cnt = _mm_add_epi8(
+            cnt, _mm_add_epi8(loadbytes(h + y + 2), _mm_add_epi8(nonzero(o1), nonzero(o2))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c0 + q), cnt);
+        __m128i thirds[2];
+        for (int half = 0; half < 2; ++half) {
+            const int k = 8 * half;
+            const __m128i w1 = half ? _mm_unpackhi_epi8(o1, zero) : _mm_unpacklo_epi8(o1, zero);
+            const __m128i w2 = half ? _mm_unpackhi_epi8(o2, zero) : _mm_unpacklo_epi8(o2, zero);
+            __m128i sum = _mm_add_epi16(
+                _mm_add_epi16(loadwords(hsum + y - 2 + k), loadwords(hsum + y - 1 + k)),
+                _mm_add_epi16(loadwords(hsum + y + k), loadwords(hsum + y + 1 + k)));
+            sum = _mm_add_epi16(sum,
+                                _mm_add_epi16(loadwords(hsum + y + 2 + k), _mm_add_epi16(w1, w2)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s0 + q + k), sum);
+            thirds[half] = _mm_srli_epi16(_mm_mulhi_epu16(sum, thirdmul), 1); // as third16
         }
-    }
-#endif
-    for (; y <= yhi; ++y) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v0 + q),
+                         _mm_packus_epi16(thirds[0], thirds[1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(live + q), nonzero(loadbytes(own + y)));
+    });
+#else
+    for (int y = ylo; y <= yhi; ++y) {
         const int q = y + OFF;
         c0[q] = static_cast<std::uint8_t>(h[y - 2] + h[y - 1] + h[y] + h[y + 1] + h[y + 2] +
                                           nz(own[y + u1]) + nz(own[y + u2]));
@@ -346,6 +358,7 @@ template <bool Desc> void columnline(cell** pixel, int x) {
         v0[q] = third16(static_cast<std::uint16_t>(s));
         live[q] = nz(own[y]);
     }
+#endif
     // Seeds: rows 480 and 481 are rows 2 and 3; rows 0 and -1 are rows 0 and 477.
     const int qlo = ylo + OFF, qhi = yhi + OFF;
     const int s1 = Desc ? qhi + 1 : qlo - 1, s2 = Desc ? qhi + 2 : qlo - 2;
@@ -371,8 +384,7 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     const bool contiguous = n == BLOCK && lowest >= 0 && highest <= 479;
 #ifdef SWEEPSIMD
     // Per column, the 16 lanes at once: one vector of bytes per row offset.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
-    auto nzv = [&](__m128i v) { return _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), one); };
+    const __m128i zero = _mm_setzero_si128();
     auto store8 = [](std::uint8_t* at, __m128i v) {
         _mm_store_si128(reinterpret_cast<__m128i*>(at), v);
     };
@@ -400,13 +412,13 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
             l2 = _mm_load_si128(reinterpret_cast<const __m128i*>(t2));
             ov = _mm_load_si128(reinterpret_cast<const __m128i*>(to));
         }
-        const __m128i nov = nzv(ov);
-        store8(blc[i], _mm_add_epi8(nzv(l1), nzv(l2)));
+        const __m128i nov = nonzero(ov);
+        store8(blc[i], _mm_add_epi8(nonzero(l1), nonzero(l2)));
         store16(bls[i], _mm_add_epi16(_mm_unpacklo_epi8(l1, zero), _mm_unpacklo_epi8(l2, zero)),
                 _mm_add_epi16(_mm_unpackhi_epi8(l1, zero), _mm_unpackhi_epi8(l2, zero)));
         store8(blive[i], nov);
         if (i > 0) {
-            store8(bpc[i - 1], _mm_add_epi8(nzv(before), nov));
+            store8(bpc[i - 1], _mm_add_epi8(nonzero(before), nov));
             store16(bps[i - 1],
                     _mm_add_epi16(_mm_unpacklo_epi8(before, zero), _mm_unpacklo_epi8(ov, zero)),
                     _mm_add_epi16(_mm_unpackhi_epi8(before, zero), _mm_unpackhi_epi8(ov, zero)));
@@ -415,34 +427,28 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     }
     // The own row's two unvisited cells: x - 2 and x - 1, or x + 1 and x + 2.
     const int pair = Desc ? -2 : 1;
-    auto v8 = [](const std::uint8_t* at) {
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
-    };
-    auto v16 = [](const std::uint16_t* at) {
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
-    };
     // Five-wide windows along x kept as running sums: add the column that
     // enters, subtract the one that leaves (exact: bytes and 16-bit lanes
     // wrap, and every window's true value fits).
-    __m128i wc =
-        _mm_add_epi8(_mm_add_epi8(v8(blc[1]), v8(blc[2])), _mm_add_epi8(v8(blc[3]), v8(blc[4])));
+    __m128i wc = _mm_add_epi8(_mm_add_epi8(loadbytes(blc[1]), loadbytes(blc[2])),
+                              _mm_add_epi8(loadbytes(blc[3]), loadbytes(blc[4])));
     __m128i ws[2];
     for (int h = 0; h < 2; ++h)
-        ws[h] = _mm_add_epi16(_mm_add_epi16(v16(bls[1] + 8 * h), v16(bls[2] + 8 * h)),
-                              _mm_add_epi16(v16(bls[3] + 8 * h), v16(bls[4] + 8 * h)));
+        ws[h] = _mm_add_epi16(_mm_add_epi16(loadwords(bls[1] + 8 * h), loadwords(bls[2] + 8 * h)),
+                              _mm_add_epi16(loadwords(bls[3] + 8 * h), loadwords(bls[4] + 8 * h)));
     for (int x = 1; x < 640; ++x) {
         const int i = x + 2; // the window is columns i - 2 to i + 2
-        wc = _mm_add_epi8(wc, v8(blc[i + 2]));
+        wc = _mm_add_epi8(wc, loadbytes(blc[i + 2]));
         // liveness 0 or 1 in each byte to bit 7 (a 16-bit shift moves no bit across bytes)
-        store8(bclx[x],
-               _mm_or_si128(_mm_add_epi8(wc, v8(bpc[i + pair])), _mm_slli_epi16(v8(blive[i]), 7)));
-        wc = _mm_sub_epi8(wc, v8(blc[i - 2]));
+        store8(bclx[x], _mm_or_si128(_mm_add_epi8(wc, loadbytes(bpc[i + pair])),
+                                     _mm_slli_epi16(loadbytes(blive[i]), 7)));
+        wc = _mm_sub_epi8(wc, loadbytes(blc[i - 2]));
         for (int h = 0; h < 2; ++h) {
             const int o = 8 * h;
-            ws[h] = _mm_add_epi16(ws[h], v16(bls[i + 2] + o));
+            ws[h] = _mm_add_epi16(ws[h], loadwords(bls[i + 2] + o));
             _mm_store_si128(reinterpret_cast<__m128i*>(bsl[x] + o),
-                            _mm_add_epi16(ws[h], v16(bps[i + pair] + o)));
-            ws[h] = _mm_sub_epi16(ws[h], v16(bls[i - 2] + o));
+                            _mm_add_epi16(ws[h], loadwords(bps[i + pair] + o)));
+            ws[h] = _mm_sub_epi16(ws[h], loadwords(bls[i - 2] + o));
         }
     }
 #else
