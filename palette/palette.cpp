@@ -88,6 +88,11 @@ inline double smoothproduct(int index, float factor) {
     return (fastsine(angle) + 1.0) * 31.0;
 }
 
+// Whether the double product p is too close to an integer to decide.
+inline bool undecided(double p) {
+    return std::fabs(p - nearest(p)) <= NEAR;
+}
+
 } // namespace
 
 float smoothfactor(int r) {
@@ -101,30 +106,29 @@ int smoothintensityextended(int index, float factor) {
     return static_cast<int>((sine + 1) * 31.0L);
 }
 
-bool smoothneedsextended(int index, float factor) {
-    const double p = smoothproduct(index, factor);
-    return std::fabs(p - nearest(p)) <= NEAR;
-}
-
-int smoothintensity(int index, float factor) {
-    const double p = smoothproduct(index, factor);
-    if (std::fabs(p - nearest(p)) <= NEAR) return smoothintensityextended(index, factor);
-    return static_cast<int>(p);
-}
-
 namespace {
+// The intensity for the double product p of the entry and factor.
+inline int intensityof(double p, int index, float factor) {
+    return undecided(p) ? smoothintensityextended(index, factor) : static_cast<int>(p);
+}
+
 // One channel's intensities for entries 1 to 254 into out[1..254]: the
 // double products in one loop the compiler can vectorise, then the rare
 // extended fix-ups.
 void smoothchannel(float factor, int* out) {
     double p[255];
     for (int index = 1; index < 255; index++) p[index] = smoothproduct(index, factor);
-    for (int index = 1; index < 255; index++)
-        out[index] = std::fabs(p[index] - nearest(p[index])) <= NEAR
-                         ? smoothintensityextended(index, factor)
-                         : static_cast<int>(p[index]);
+    for (int index = 1; index < 255; index++) out[index] = intensityof(p[index], index, factor);
 }
 } // namespace
+
+bool smoothneedsextended(int index, float factor) {
+    return undecided(smoothproduct(index, factor));
+}
+
+int smoothintensity(int index, float factor) {
+    return intensityof(smoothproduct(index, factor), index, factor);
+}
 
 void smoothcolorpalette() {
     const float Rfac = smoothfactor(cs::rand());
