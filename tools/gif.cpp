@@ -2,7 +2,6 @@
 // file, frame by frame, so memory stays flat however long the run. Every
 // frame has its own local colour table: a frame of chromasweep has at most
 // 256 colours, so the animation is lossless with no colour reduction.
-#include "platform/display.h"
 #include "tools/record.h"
 
 #include <gif_lib.h>
@@ -63,10 +62,10 @@ bool gifbegin(outfile& out, int fps, std::string& why) {
 }
 
 bool gifframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
+    unsigned char rgb[256][3];
+    showncolours(palette, rgb);
     GifColorType colours[256];
-    for (int i = 0; i < 256; ++i)
-        colours[i] = {intensity8(palette[3 * i]), intensity8(palette[3 * i + 1]),
-                      intensity8(palette[3 * i + 2])};
+    for (int i = 0; i < 256; ++i) colours[i] = {rgb[i][0], rgb[i][1], rgb[i][2]};
     // The rectangle whose colours as shown changed (all of the first frame).
     int x0 = SHOTWIDTH, y0 = SHOTHEIGHT, x1 = -1, y1 = -1;
     for (int y = 0; y < SHOTHEIGHT; ++y)
@@ -118,4 +117,9 @@ bool gifend(std::string& why) {
     g.shown.clear();
     g.shown.shrink_to_fit();
     return ok || failed(error, why);
+}
+
+void gifabandon() {
+    std::string why;
+    gifend(why); // giflib frees its handle only on closing, trailer and all
 }

@@ -261,18 +261,23 @@ void fail(const std::string& what) {
     failure = what;
 }
 
+// A failure to write out, for the reason given.
+void failwrite(const outfile& out, const std::string& why) {
+    fail("cannot write '" + out.name + "': " + why);
+}
+
 // Writes one output through write(f); a failure is recorded, except one
 // caused by a stop signal, which ends the run anyway.
 template <class F> void writeoutput(outfile& out, F write) {
     if (out.kind == OUTNONE || failed) return;
     errno = 0;
     if (!openoutput(out)) {
-        if (stopsignal == 0) fail("cannot write '" + out.name + "': " + std::strerror(errno));
+        if (stopsignal == 0) failwrite(out, std::strerror(errno));
         return;
     }
     const bool ok = write(out.f);
     if (!closeoutput(out, ok && stopsignal == 0) && stopsignal == 0)
-        fail("cannot write '" + out.name + "': " + std::strerror(errno ? errno : EIO));
+        failwrite(out, std::strerror(errno ? errno : EIO));
 }
 
 void writeraw(outfile& out, const std::vector<unsigned char>& bytes) {
@@ -303,11 +308,11 @@ bool encodepng(std::FILE* f, const unsigned char* screen, const unsigned char* p
     png_set_IHDR(png, info, 640, 480, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const unsigned char* p = palette + 3 * screen[y * 640 + x];
-            for (int k = 0; k < 3; ++k) row[3 * x + k] = intensity8(p[k]);
-        }
+    unsigned char rgb[256][3];
+    showncolours(palette, rgb);
+    for (int y = 0; y < SHOTHEIGHT; ++y) {
+        for (int x = 0; x < SHOTWIDTH; ++x)
+            std::memcpy(row + 3 * x, rgb[screen[y * SHOTWIDTH + x]], 3);
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);
@@ -366,16 +371,13 @@ void writeframe(const std::vector<unsigned char>& s, const std::vector<unsigned 
 void beginrecording() {
     std::string why;
     if (opt.gif.kind != OUTNONE) {
-        if (!openoutput(opt.gif))
-            return fail("cannot write '" + opt.gif.name + "': " + std::strerror(errno));
-        if (!gifbegin(opt.gif, static_cast<int>(opt.fps), why))
-            return fail("cannot write '" + opt.gif.name + "': " + why);
+        if (!openoutput(opt.gif)) return failwrite(opt.gif, std::strerror(errno));
+        if (!gifbegin(opt.gif, static_cast<int>(opt.fps), why)) return failwrite(opt.gif, why);
     }
     if (opt.video.kind != OUTNONE) {
-        if (!openoutput(opt.video))
-            return fail("cannot write '" + opt.video.name + "': " + std::strerror(errno));
+        if (!openoutput(opt.video)) return failwrite(opt.video, std::strerror(errno));
         if (!videobegin(opt.video, static_cast<int>(opt.fps), static_cast<int>(opt.scale), why))
-            return fail("cannot write '" + opt.video.name + "': " + why);
+            return failwrite(opt.video, why);
     }
 }
 
@@ -385,29 +387,28 @@ void record() {
     std::string why;
     if (!opt.frames.empty()) writeframe(s, p);
     if (opt.gif.f != nullptr && !failed && !gifframe(s.data(), p.data(), why))
-        fail("cannot write '" + opt.gif.name + "': " + why);
+        failwrite(opt.gif, why);
     if (opt.video.f != nullptr && !failed && !videoframe(s.data(), p.data(), why))
-        fail("cannot write '" + opt.video.name + "': " + why);
+        failwrite(opt.video, why);
+}
+
+// Finishes one animation with end (or, with ok false, frees it with
+// abandon), then closes its output: renamed into place only when written
+// whole.
+void endanimation(outfile& out, bool ok, bool (*end)(std::string&), void (*abandon)()) {
+    if (out.f == nullptr) return;
+    std::string why;
+    const bool written = ok && end(why);
+    if (ok && !written) failwrite(out, why);
+    abandon();
+    if (!closeoutput(out, written) && written) failwrite(out, std::strerror(errno));
 }
 
 // Finishes the animations; with ok false (a failure or a stop) nothing of
 // them stays but what already went to a pipe or device.
 void endrecording(bool ok) {
-    std::string why;
-    if (opt.gif.f != nullptr) {
-        const bool written = ok && gifend(why);
-        if (!written && ok) fail("cannot write '" + opt.gif.name + "': " + why);
-        if (!written) gifend(why);
-        if (!closeoutput(opt.gif, written) && written)
-            fail("cannot write '" + opt.gif.name + "': " + std::strerror(errno));
-    }
-    if (opt.video.f != nullptr) {
-        const bool written = ok && videoend(why);
-        if (!written && ok) fail("cannot write '" + opt.video.name + "': " + why);
-        videoabandon();
-        if (!closeoutput(opt.video, written) && written)
-            fail("cannot write '" + opt.video.name + "': " + std::strerror(errno));
-    }
+    endanimation(opt.gif, ok, gifend, gifabandon);
+    endanimation(opt.video, ok, videoend, videoabandon);
 }
 
 void beforekeytest(cell** pixel) {
@@ -448,10 +449,15 @@ void catchsignals() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-// Stopped by a signal: nothing half-written stays; the status tells which.
-int stopped() {
+// Removes every output not finished yet.
+void abandonall() {
     endrecording(false);
     abandonoutputs();
+}
+
+// Stopped by a signal: nothing half-written stays; the status tells which.
+int stopped() {
+    abandonall();
     if (barshown) std::fputc('\n', stderr);
     return 128 + stopsignal;
 }
@@ -479,8 +485,7 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (stopsignal != 0) return stopped();
     if (status != 0) {
-        endrecording(false);
-        abandonoutputs();
+        abandonall();
         std::fprintf(stderr, "%s: the run could not start\n", PROGRAM);
         return 1;
     }
@@ -492,8 +497,7 @@ int main(int argc, char** argv) {
     writepng(opt.png, screenbytes.data(), palettebytes.data());
     if (stopsignal != 0) return stopped();
     if (failed) {
-        endrecording(false);
-        abandonoutputs();
+        abandonall();
         std::fprintf(stderr, "%s: %s\n", PROGRAM, failure.c_str());
         return 1;
     }

@@ -41,13 +41,15 @@ std::string followlinks(const std::string& name) {
 // when it exists, else its real folder and its name.
 std::string identity(const outfile& out) {
     struct stat st;
-    if (out.kind == OUTSTDOUT) {
-        if (fstat(STDOUT_FILENO, &st) == 0)
-            return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-        return "-";
-    }
-    if (stat(out.target.c_str(), &st) == 0)
-        return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    auto inode = [&] { // appended piece by piece: GCC 12 warns falsely on "i" + string
+        std::string id = "i";
+        id += std::to_string(st.st_dev);
+        id += ':';
+        id += std::to_string(st.st_ino);
+        return id;
+    };
+    if (out.kind == OUTSTDOUT) return fstat(STDOUT_FILENO, &st) == 0 ? inode() : "-";
+    if (stat(out.target.c_str(), &st) == 0) return inode();
     char* real = realpath(folderof(out.target).c_str(), nullptr);
     const std::string folder = real ? real : folderof(out.target);
     std::free(real);

@@ -5,11 +5,18 @@
 // intensity v becomes (v * 255 + 31) / 63.
 #pragma once
 
+#include "platform/display.h"
 #include "tools/output.h"
 
 #include <string>
 
 enum { SHOTWIDTH = 640, SHOTHEIGHT = 480 };
+
+// The palette as shown: each entry's 6-bit red, green and blue made 8-bit.
+inline void showncolours(const unsigned char* palette, unsigned char (&rgb)[256][3]) {
+    for (int i = 0; i < 256; ++i)
+        for (int k = 0; k < 3; ++k) rgb[i][k] = intensity8(palette[3 * i + k]);
+}
 
 // --- GIF ----------------------------------------------------------------------
 
@@ -25,6 +32,8 @@ bool gifbegin(outfile& out, int fps, std::string& why);
 bool gifframe(const unsigned char* screen, const unsigned char* palette, std::string& why);
 // Writes the trailer; the output itself is closed by the caller.
 bool gifend(std::string& why);
+// Frees what an unfinished animation holds (nothing when gifend has run).
+void gifabandon();
 
 // --- video --------------------------------------------------------------------
 

@@ -15,8 +15,6 @@
 // multiply the memory of every run.
 #include "tools/record.h"
 
-#include "platform/display.h"
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -202,8 +200,7 @@ bool modulebegin(outfile& out, int fps, int scale, std::string& why) {
 
 bool moduleframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
     unsigned char colours[256][3];
-    for (int i = 0; i < 256; ++i)
-        for (int k = 0; k < 3; ++k) colours[i][k] = intensity8(palette[3 * i + k]);
+    showncolours(palette, colours);
     for (int i = 0; i < SHOTWIDTH * SHOTHEIGHT; ++i)
         std::memcpy(&v.rgb[3 * i], colours[screen[i]], 3);
     int r = av_frame_make_writable(v.frame);
