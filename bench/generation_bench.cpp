@@ -4,6 +4,7 @@
 //
 //   build/bench/chromasweep_bench --benchmark_filter=Generation
 #include "automaton/sweeps.h"
+#include "graphics/draw.h"
 #include "graphics/startup.h"
 #include "platform/graph.h"
 #include "platform/memdisplay.h"
@@ -66,9 +67,6 @@ template <class Sweeps> void generation(benchmark::State& state, Sweeps sweeps) 
             state.ResumeTiming();
         }
     }
-    state.counters["ns/visit"] =
-        benchmark::Counter(VISITS * double(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["ns/visit"] = benchmark::Counter(
         VISITS, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     freegrid(g);
@@ -107,7 +105,28 @@ void PerSweep(benchmark::State& state, int sweep) {
     freegrid(g);
 }
 
+// Drawing alone: the 1,222,090 putpixel calls of a generation, in the four
+// sweeps' orders (the floor under Generation/*, whatever the sweeps compute).
+void Drawing(benchmark::State& state) {
+    entergraphicsonce();
+    auto value = [](int x, int y) { return (x ^ y) & 255; };
+    for (auto _ : state) {
+        for (int x = 639; x > 0; x--)
+            for (int y = 479; y > 0; y--) drawcell(x, y, value(x, y));
+        for (int y = 479; y > 0; y--)
+            for (int x = 639; x > 0; x--) drawcell(x, y, value(x, y));
+        for (int x = 1; x < 639; x++)
+            for (int y = 1; y < 479; y++) drawcell(x, y, value(x, y));
+        for (int y = 1; y < 479; y++)
+            for (int x = 1; x < 639; x++) drawcell(x, y, value(x, y));
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns/visit"] = benchmark::Counter(
+        VISITS, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(Generation_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(Drawing)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PerSweep, 1, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PerSweep, 2, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PerSweep, 3, 3)->Unit(benchmark::kMicrosecond);

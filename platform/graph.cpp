@@ -12,7 +12,7 @@
 #include <cstring>
 
 namespace graph {
-alignas(64) index8 video[STRIPBYTES * (VIDEOHEIGHT / 8)];
+alignas(64) index8 video[ROWBYTES * VIDEOHEIGHT];
 int width = 0;
 int height = 0;
 std::uint64_t clip = 0;

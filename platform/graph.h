@@ -81,16 +81,13 @@ namespace graph {
 // putpixel calls keeps its own values in registers.
 using index8 = char8_t;
 // Video memory is a fixed region, as on the adapter, with room for the
-// largest mode. It holds the screen in strips of 8 rows; within a strip the 8
-// pixels of a column are contiguous, so a cache line holds an 8 x 8 square
-// and drawing down a column is as cheap as drawing along a row. A strip is
-// one cache line longer than 8 KB: with strips exactly 8 KB apart, the 60
-// strips a column crosses would all fall into the same set of the level-1
-// cache.
-enum { VIDEOWIDTH = 1024, VIDEOHEIGHT = 768, STRIPBYTES = VIDEOWIDTH * 8 + 64 };
-extern index8 video[STRIPBYTES * (VIDEOHEIGHT / 8)];
+// largest mode, one row after another. A row takes one cache line more than
+// the widest mode: with rows exactly 1 KB apart, drawing down a column would
+// send every fourth row to the same set of the level-1 cache.
+enum { VIDEOWIDTH = 1024, VIDEOHEIGHT = 768, ROWBYTES = VIDEOWIDTH + 64 };
+extern index8 video[ROWBYTES * VIDEOHEIGHT];
 inline int screenoffset(int x, int y) {
-    return (y >> 3) * STRIPBYTES + x * 8 + (y & 7);
+    return y * ROWBYTES + x;
 }
 // The relaxed atomic byte store and load of screen and palette memory.
 template <class Byte> inline void store(Byte& at, int value) {

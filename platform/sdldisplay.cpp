@@ -8,7 +8,7 @@
 //
 // How a frame is made, step by step, all on the display thread:
 //   1. The graphics layer holds the screen as one 8-bit palette index per
-//      pixel (640 x 480 in the program's mode, in strips of 8 rows, see
+//      pixel (640 x 480 in the program's mode, row by row, see
 //      graph.h) and the palette as 256 entries of 6-bit red, green and blue.
 //   2. SDL2 cannot show a palettised texture, so each frame first turns the
 //      palette into a 256-entry table of 32-bit ARGB colours (6-bit v becomes
@@ -180,21 +180,18 @@ void convert(int factor) {
         return reinterpret_cast<Uint32*>(static_cast<char*>(pixels) + ty * pitch);
     };
     const std::size_t rowbytes = static_cast<std::size_t>(d.modewidth) * factor * sizeof(Uint32);
-    for (int y0 = 0; y0 < d.modeheight; y0 += 8) {
-        const graph::index8* strip = graph::video + graph::screenoffset(0, y0);
-        for (int k = 0; k < 8; ++k) {
-            Uint32* out = row((y0 + k) * factor);
-            const graph::index8* src = strip + k;
-            if (factor == 1) {
-                for (int x = 0; x < d.modewidth; ++x) out[x] = lut[graph::load(src[8 * x])];
-            } else {
-                for (int x = 0; x < d.modewidth; ++x) {
-                    const Uint32 c = lut[graph::load(src[8 * x])];
-                    for (int i = 0; i < factor; ++i) *out++ = c;
-                }
-                for (int j = 1; j < factor; ++j)
-                    std::memcpy(row((y0 + k) * factor + j), row((y0 + k) * factor), rowbytes);
+    for (int y = 0; y < d.modeheight; ++y) {
+        Uint32* out = row(y * factor);
+        const graph::index8* src = graph::video + graph::screenoffset(0, y);
+        if (factor == 1) {
+            for (int x = 0; x < d.modewidth; ++x) out[x] = lut[graph::load(src[x])];
+        } else {
+            for (int x = 0; x < d.modewidth; ++x) {
+                const Uint32 c = lut[graph::load(src[x])];
+                for (int i = 0; i < factor; ++i) *out++ = c;
             }
+            for (int j = 1; j < factor; ++j)
+                std::memcpy(row(y * factor + j), row(y * factor), rowbytes);
         }
     }
     SDL_UnlockTexture(d.screen);
