@@ -234,6 +234,23 @@ template <bool Desc> void solvebirths(int lo, int hi) {
     }
 }
 
+// The visit of cell (x, y) straight from the grid, for the last cell of a
+// line: col holds the columns x - 2 to x + 2 and row the rows y - 2 to y + 2,
+// wrapped where outside.
+inline void visitdirect(cell* const col[5], const int row[5], int x, int y) {
+    unsigned check = 0, sum = 0;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            if (i == 2 && j == 2) continue;
+            const cell v = col[i][row[j]];
+            check += nz(v);
+            sum += v;
+        }
+    cell& own = col[2][row[2]];
+    own = own != 0 ? 0 : (check == 3 ? third(sum) : 0);
+    drawcell(x, y, own);
+}
+
 // Calls f(q) for every set bit of mask, lowest first (where the order does
 // not matter: clearing the lowest bit is one instruction).
 template <class F> inline void eachbitup(const std::uint64_t* mask, F f) {
@@ -277,11 +294,11 @@ template <bool Desc> void birthvalues(int lo, int hi) {
 
 // Column x of sweep 1 (Desc: y from 479 down to 1) or sweep 3 (y from 1 up to 478).
 template <bool Desc> void columnline(cell** pixel, int x) {
-    const int ylo = Desc ? 2 : 1, yhi = Desc ? 479 : 477, ylast = Desc ? 1 : 478;
-    const cell* a = pixel[wrapcol(x - 2)];
-    const cell* b = pixel[wrapcol(x - 1)];
-    const cell* c = pixel[wrapcol(x + 1)];
-    const cell* d = pixel[wrapcol(x + 2)];
+    constexpr int ylo = Desc ? 2 : 1, yhi = Desc ? 479 : 477, ylast = Desc ? 1 : 478;
+    cell* const a = pixel[wrapcol(x - 2)];
+    cell* const b = pixel[wrapcol(x - 1)];
+    cell* const c = pixel[wrapcol(x + 1)];
+    cell* const d = pixel[wrapcol(x + 2)];
     cell* own = pixel[x];
     // The four columns beside, rows ylo - 2 to yhi + 2 (wrapped where outside).
     const int rlo = ylo - 2, rhi = yhi + 2;
@@ -373,7 +390,10 @@ template <bool Desc> void columnline(cell** pixel, int x) {
         for (int y = yhi; y >= ylo; --y) drawcell(x, y, nv[y + OFF]);
     else
         for (int y = ylo; y <= yhi; ++y) drawcell(x, y, nv[y + OFF]);
-    updatecell(pixel, x, ylast);
+    cell* const cols[5] = {a, b, own, c, d};
+    constexpr int rows[5] = {wraprow(ylast - 2), wraprow(ylast - 1), ylast, wraprow(ylast + 1),
+                             wraprow(ylast + 2)};
+    visitdirect(cols, rows, x, ylast);
 }
 
 // Reads rows base to base + n - 1 (lanes) of every column for a row block:
@@ -590,7 +610,10 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
         for (int x = xhi; x >= xlo; --x) drawcell(x, y, nv[x + OFF]);
     else
         for (int x = xlo; x <= xhi; ++x) drawcell(x, y, nv[x + OFF]);
-    updatecell(pixel, xlast, y);
+    cell* const cols[5] = {pixel[wrapcol(xlast - 2)], pixel[wrapcol(xlast - 1)], pixel[xlast],
+                           pixel[wrapcol(xlast + 1)], pixel[wrapcol(xlast + 2)]};
+    const int rows[5] = {wraprow(y - 2), wraprow(y - 1), y, wraprow(y + 1), wraprow(y + 2)};
+    visitdirect(cols, rows, xlast, y);
 
     // This row as the rows after it see it: nv completed with the cells
     // outside the bulk, and the wrap's columns -2, -1, 640 and 641.
