@@ -62,7 +62,8 @@ namespace {
 // Line arrays are indexed by q = position + OFF, so that the wrap's
 // positions -1 and -2 before a line have a place too.
 constexpr int OFF = 8;
-constexpr int WORDS = 11; // bits for q from 0 to 703
+constexpr int WORDS = 11;  // bits for q from 0 to 703
+constexpr int VWORDS = 12; // WORDS rounded up to whole 256-bit vectors (the last word 0)
 constexpr int Q = 64 * WORDS;
 constexpr int BLOCK = 16; // rows per block in the row sweeps
 
@@ -73,9 +74,9 @@ alignas(64) std::uint16_t s0[Q];  // sum over them (column sweeps)
 alignas(64) std::uint8_t v0[Q];   // s0 / 3
 alignas(64) std::uint8_t live[Q]; // 1 where the line's cell is live before the line is swept
 alignas(64) std::uint8_t nv[Q];   // the line's new values; the seeds before it
-std::uint64_t births[WORDS];
-std::uint64_t fixups[WORDS];
-std::uint64_t livebits[WORDS];
+alignas(32) std::uint64_t births[VWORDS];
+alignas(32) std::uint64_t fixups[VWORDS];
+alignas(32) std::uint64_t livebits[VWORDS];
 
 // Row blocks: per extended column i = x + 2 (x from -2 to 641), per row of
 // the block (lane): the count and sum of the unvisited side's two rows; the
@@ -204,13 +205,72 @@ void classmasks(int lo, int hi, std::uint64_t* m1, std::uint64_t* m2, std::uint6
 // Solves the births of the line, q from lo to hi, into births (and fixups:
 // births right after a birth or a live seed). nv holds the seeds' values.
 template <bool Desc> void solvebirths(int lo, int hi) {
-    std::uint64_t m1[WORDS], m2[WORDS], m3[WORDS];
+    alignas(32) std::uint64_t m1[VWORDS] = {}, m2[VWORDS] = {}, m3[VWORDS] = {};
     classmasks(lo, hi, m1, m2, m3);
     const int s1 = Desc ? hi + 1 : lo - 1, s2 = Desc ? hi + 2 : lo - 2;
-    std::uint64_t seed[WORDS] = {};
+    alignas(32) std::uint64_t seed[VWORDS] = {};
     if (nv[s1]) seed[s1 >> 6] |= 1ull << (s1 & 63);
     if (nv[s2]) seed[s2 >> 6] |= 1ull << (s2 & 63);
 
+#if defined(SWEEPSIMD) && defined(__AVX2__)
+    // The whole line at once, three vectors of four words: every word steps
+    // from the previous step's words (the one before it included), until no
+    // word changes. That takes as many steps as the longest chain of the
+    // line, but the words' steps run side by side and the loop ends once.
+    constexpr int V = VWORDS / 4;
+    auto load = [](const std::uint64_t* at) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+    };
+    __m256i c1[V], c2[V], c3[V], sd[V], b[V], p1[V], p2[V];
+    for (int k = 0; k < V; ++k) {
+        c1[k] = load(m1 + 4 * k);
+        c2[k] = load(m2 + 4 * k);
+        c3[k] = load(m3 + 4 * k);
+        sd[k] = load(seed + 4 * k);
+        b[k] = _mm256_or_si256(c3[k], sd[k]);
+    }
+    for (;;) {
+        // The word before each word in visiting order, in its lane.
+        __m256i rot[V];
+        for (int k = 0; k < V; ++k)
+            rot[k] =
+                Desc ? _mm256_permute4x64_epi64(b[k], 0x39) : _mm256_permute4x64_epi64(b[k], 0x93);
+        for (int k = 0; k < V; ++k) {
+            __m256i before;
+            if (Desc)
+                before = _mm256_blend_epi32(rot[k], k + 1 < V ? rot[k + 1] : _mm256_setzero_si256(),
+                                            0xc0);
+            else
+                before =
+                    _mm256_blend_epi32(rot[k], k > 0 ? rot[k - 1] : _mm256_setzero_si256(), 0x03);
+            if (Desc) {
+                p1[k] = _mm256_or_si256(_mm256_srli_epi64(b[k], 1), _mm256_slli_epi64(before, 63));
+                p2[k] = _mm256_or_si256(_mm256_srli_epi64(b[k], 2), _mm256_slli_epi64(before, 62));
+            } else {
+                p1[k] = _mm256_or_si256(_mm256_slli_epi64(b[k], 1), _mm256_srli_epi64(before, 63));
+                p2[k] = _mm256_or_si256(_mm256_slli_epi64(b[k], 2), _mm256_srli_epi64(before, 62));
+            }
+        }
+        __m256i changed = _mm256_setzero_si256();
+        for (int k = 0; k < V; ++k) {
+            const __m256i none = _mm256_andnot_si256(_mm256_or_si256(p1[k], p2[k]), c3[k]);
+            const __m256i one = _mm256_and_si256(c2[k], _mm256_xor_si256(p1[k], p2[k]));
+            const __m256i two = _mm256_and_si256(c1[k], _mm256_and_si256(p1[k], p2[k]));
+            const __m256i next =
+                _mm256_or_si256(_mm256_or_si256(none, one), _mm256_or_si256(two, sd[k]));
+            changed = _mm256_or_si256(changed, _mm256_xor_si256(next, b[k]));
+            b[k] = next;
+        }
+        if (_mm256_testz_si256(changed, changed)) break;
+    }
+    // (p1 and p2 are those of the final b: the last step changed nothing)
+    for (int k = 0; k < V; ++k) {
+        const __m256i born = _mm256_andnot_si256(sd[k], b[k]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(births + 4 * k), born);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fixups + 4 * k),
+                           _mm256_and_si256(born, _mm256_or_si256(p1[k], p2[k])));
+    }
+#else
     std::uint64_t carry = 0; // the previous word in visiting order, final
     for (int k = 0; k < WORDS; ++k) {
         const int w = Desc ? WORDS - 1 - k : k;
@@ -232,6 +292,7 @@ template <bool Desc> void solvebirths(int lo, int hi) {
         fixups[w] = births[w] & (p1 | p2);
         carry = b;
     }
+#endif
 }
 
 // The visit of cell (x, y) straight from the grid, for the last cell of a
