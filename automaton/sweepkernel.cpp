@@ -338,6 +338,19 @@ template <bool Desc, class F> inline void eachbit(const std::uint64_t* mask, F f
 template <bool Desc> void birthvalues(int lo, int hi) {
     const int s1 = Desc ? hi + 1 : lo - 1, s2 = Desc ? hi + 2 : lo - 2;
     const std::uint8_t keep1 = nv[s1], keep2 = nv[s2];
+#if defined(SWEEPSIMD) && defined(__AVX2__)
+    // 32 cells at a time: each byte picks its bit of the births' 32 bits.
+    const __m256i bytesof = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
+                                             2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bitof = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+    for (int p = lo & ~31; p <= (hi | 31); p += 32) {
+        const auto bits = static_cast<int>(births[p >> 6] >> (p & 63));
+        __m256i m = _mm256_shuffle_epi8(_mm256_set1_epi32(bits), bytesof);
+        m = _mm256_cmpeq_epi8(_mm256_and_si256(m, bitof), bitof);
+        const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(v0 + p));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(nv + p), _mm256_and_si256(v, m));
+    }
+#else
     for (int p = lo & ~7; p <= (hi | 7); p += 8) {
         const unsigned bits = unsigned(births[p >> 6] >> (p & 63)) & 0xff;
         std::uint64_t v;
@@ -345,6 +358,7 @@ template <bool Desc> void birthvalues(int lo, int hi) {
         v &= bytemasks.of[bits];
         std::memcpy(nv + p, &v, 8);
     }
+#endif
     nv[s1] = keep1;
     nv[s2] = keep2;
     eachbit<Desc>(fixups, [](int q) {
