@@ -81,11 +81,13 @@ alignas(32) std::uint64_t livebits[VWORDS];
 // Row blocks: per extended column i = x + 2 (x from -2 to 641), per row of
 // the block (lane): the count and sum of the unvisited side's two rows; the
 // count and sum of the row's own cells i and i + 1; the own cell's liveness.
+#ifndef SWEEPSIMD
 alignas(64) std::uint8_t blc[644][BLOCK];
 alignas(64) std::uint16_t bls[644][BLOCK];
 alignas(64) std::uint8_t bpc[644][BLOCK];
 alignas(64) std::uint16_t bps[644][BLOCK];
 alignas(64) std::uint8_t blive[644][BLOCK];
+#endif
 alignas(64) std::uint8_t bclx[640][BLOCK];   // per x: static count | own liveness << 7
 alignas(64) std::uint16_t bsl[640][BLOCK];   // per x: static sum
 alignas(64) std::uint8_t rowclx[BLOCK][656]; // bclx transposed: one row of the block after another
@@ -340,8 +342,8 @@ template <bool Desc> void birthvalues(int lo, int hi) {
     const std::uint8_t keep1 = nv[s1], keep2 = nv[s2];
 #if defined(SWEEPSIMD) && defined(__AVX2__)
     // 32 cells at a time: each byte picks its bit of the births' 32 bits.
-    const __m256i bytesof = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
-                                             2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bytesof = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
+                                             2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
     const __m256i bitof = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
     for (int p = lo & ~31; p <= (hi | 31); p += 32) {
         const auto bits = static_cast<int>(births[p >> 6] >> (p & 63));
@@ -478,7 +480,12 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     const int lowest = base + (Desc ? d2 : 0), highest = base + BLOCK - 1 + (Desc ? 0 : d2);
     const bool contiguous = n == BLOCK && lowest >= 0 && highest <= 479;
 #ifdef SWEEPSIMD
-    // Per column, the 16 lanes at once: one vector of bytes per row offset.
+    // One pass over the columns, 16 lanes at once. Each column gives the
+    // count and sum of the unvisited side's two rows and its own cells; the
+    // five-wide windows along x are running sums (add the column that enters,
+    // subtract the one that leaves: exact, since bytes and 16-bit lanes wrap
+    // and every window's true value fits), with the last columns kept in a
+    // ring of eight.
     const __m128i zero = _mm_setzero_si128();
     auto store8 = [](std::uint8_t* at, __m128i v) {
         _mm_store_si128(reinterpret_cast<__m128i*>(at), v);
@@ -487,14 +494,15 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
         _mm_store_si128(reinterpret_cast<__m128i*>(at), lo);
         _mm_store_si128(reinterpret_cast<__m128i*>(at + 8), hi);
     };
-    __m128i before = zero; // the own cells of the column before
-    for (int i = 0; i < 644; ++i) {
-        const cell* col = pixel[wrapcol(i - 2)];
+    __m128i ringc[8], rings[8][2], ringo[8];
+    __m128i wc = zero, ws[2] = {zero, zero};
+    for (int j = 0; j < 644; ++j) { // extended column j is column j - 2
+        const cell* col = pixel[wrapcol(j - 2)];
         __m128i l1, l2, ov;
         if (contiguous) {
-            l1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + base + d1));
-            l2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + base + d2));
-            ov = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + base));
+            l1 = loadbytes(col + base + d1);
+            l2 = loadbytes(col + base + d2);
+            ov = loadbytes(col + base);
         } else {
             alignas(16) std::uint8_t t1[BLOCK], t2[BLOCK], to[BLOCK];
             for (int l = 0; l < BLOCK; ++l) {
@@ -507,44 +515,34 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
             l2 = _mm_load_si128(reinterpret_cast<const __m128i*>(t2));
             ov = _mm_load_si128(reinterpret_cast<const __m128i*>(to));
         }
-        const __m128i nov = nonzero(ov);
-        store8(blc[i], _mm_add_epi8(nonzero(l1), nonzero(l2)));
-        store16(bls[i], _mm_add_epi16(_mm_unpacklo_epi8(l1, zero), _mm_unpacklo_epi8(l2, zero)),
-                _mm_add_epi16(_mm_unpackhi_epi8(l1, zero), _mm_unpackhi_epi8(l2, zero)));
-        store8(blive[i], nov);
-        if (i > 0) {
-            store8(bpc[i - 1], _mm_add_epi8(nonzero(before), nov));
-            store16(bps[i - 1],
-                    _mm_add_epi16(_mm_unpacklo_epi8(before, zero), _mm_unpacklo_epi8(ov, zero)),
-                    _mm_add_epi16(_mm_unpackhi_epi8(before, zero), _mm_unpackhi_epi8(ov, zero)));
+        const int r = j & 7;
+        ringc[r] = _mm_add_epi8(nonzero(l1), nonzero(l2));
+        rings[r][0] = _mm_add_epi16(_mm_unpacklo_epi8(l1, zero), _mm_unpacklo_epi8(l2, zero));
+        rings[r][1] = _mm_add_epi16(_mm_unpackhi_epi8(l1, zero), _mm_unpackhi_epi8(l2, zero));
+        ringo[r] = ov;
+        wc = _mm_add_epi8(wc, ringc[r]);
+        ws[0] = _mm_add_epi16(ws[0], rings[r][0]);
+        ws[1] = _mm_add_epi16(ws[1], rings[r][1]);
+        if (j < 4) continue;
+        const int x = j - 4; // the window is columns x - 2 to x + 2
+        if (x >= 1) {
+            // The own row's two unvisited cells: x - 2 and x - 1, or x + 1 and x + 2.
+            const __m128i pa = ringo[(Desc ? j - 4 : j - 1) & 7];
+            const __m128i pb = ringo[(Desc ? j - 3 : j) & 7];
+            const __m128i live = nonzero(ringo[(j - 2) & 7]);
+            // liveness 0 or 1 in each byte to bit 7 (a 16-bit shift moves no bit across bytes)
+            store8(bclx[x], _mm_or_si128(_mm_add_epi8(wc, _mm_add_epi8(nonzero(pa), nonzero(pb))),
+                                         _mm_slli_epi16(live, 7)));
+            store16(bsl[x],
+                    _mm_add_epi16(ws[0], _mm_add_epi16(_mm_unpacklo_epi8(pa, zero),
+                                                       _mm_unpacklo_epi8(pb, zero))),
+                    _mm_add_epi16(ws[1], _mm_add_epi16(_mm_unpackhi_epi8(pa, zero),
+                                                       _mm_unpackhi_epi8(pb, zero))));
         }
-        before = ov;
-    }
-    // The own row's two unvisited cells: x - 2 and x - 1, or x + 1 and x + 2.
-    const int pair = Desc ? -2 : 1;
-    // Five-wide windows along x kept as running sums: add the column that
-    // enters, subtract the one that leaves (exact: bytes and 16-bit lanes
-    // wrap, and every window's true value fits).
-    __m128i wc = _mm_add_epi8(_mm_add_epi8(loadbytes(blc[1]), loadbytes(blc[2])),
-                              _mm_add_epi8(loadbytes(blc[3]), loadbytes(blc[4])));
-    __m128i ws[2];
-    for (int h = 0; h < 2; ++h)
-        ws[h] = _mm_add_epi16(_mm_add_epi16(loadwords(bls[1] + 8 * h), loadwords(bls[2] + 8 * h)),
-                              _mm_add_epi16(loadwords(bls[3] + 8 * h), loadwords(bls[4] + 8 * h)));
-    for (int x = 1; x < 640; ++x) {
-        const int i = x + 2; // the window is columns i - 2 to i + 2
-        wc = _mm_add_epi8(wc, loadbytes(blc[i + 2]));
-        // liveness 0 or 1 in each byte to bit 7 (a 16-bit shift moves no bit across bytes)
-        store8(bclx[x], _mm_or_si128(_mm_add_epi8(wc, loadbytes(bpc[i + pair])),
-                                     _mm_slli_epi16(loadbytes(blive[i]), 7)));
-        wc = _mm_sub_epi8(wc, loadbytes(blc[i - 2]));
-        for (int h = 0; h < 2; ++h) {
-            const int o = 8 * h;
-            ws[h] = _mm_add_epi16(ws[h], loadwords(bls[i + 2] + o));
-            _mm_store_si128(reinterpret_cast<__m128i*>(bsl[x] + o),
-                            _mm_add_epi16(ws[h], loadwords(bps[i + pair] + o)));
-            ws[h] = _mm_sub_epi16(ws[h], loadwords(bls[i - 2] + o));
-        }
+        const int out = (j - 4) & 7;
+        wc = _mm_sub_epi8(wc, ringc[out]);
+        ws[0] = _mm_sub_epi16(ws[0], rings[out][0]);
+        ws[1] = _mm_sub_epi16(ws[1], rings[out][1]);
     }
 #else
     std::uint8_t before[BLOCK] = {}; // the own cells of the column before
