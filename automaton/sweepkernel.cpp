@@ -204,22 +204,15 @@ void classmasks(int lo, int hi, std::uint64_t* m1, std::uint64_t* m2, std::uint6
     }
 }
 
-// Solves the births of the line, q from lo to hi, into births (and fixups:
-// births right after a birth or a live seed). nv holds the seeds' values.
-template <bool Desc> void solvebirths(int lo, int hi) {
-    alignas(32) std::uint64_t m1[VWORDS] = {}, m2[VWORDS] = {}, m3[VWORDS] = {};
-    classmasks(lo, hi, m1, m2, m3);
-    const int s1 = Desc ? hi + 1 : lo - 1, s2 = Desc ? hi + 2 : lo - 2;
-    alignas(32) std::uint64_t seed[VWORDS] = {};
-    if (nv[s1]) seed[s1 >> 6] |= 1ull << (s1 & 63);
-    if (nv[s2]) seed[s2 >> 6] |= 1ull << (s2 & 63);
-
 #if defined(SWEEPSIMD) && defined(__AVX2__)
-    // The whole line at once, three vectors of four words: every word steps
+// The births of a line whose bits lie in the first 4 V words (see solvebirths).
+template <bool Desc, int V>
+void solvewide(const std::uint64_t* m1, const std::uint64_t* m2, const std::uint64_t* m3,
+               const std::uint64_t* seed) {
+    // The whole line at once, V vectors of four words: every word steps
     // from the previous step's words (the one before it included), until no
     // word changes. That takes as many steps as the longest chain of the
     // line, but the words' steps run side by side and the loop ends once.
-    constexpr int V = VWORDS / 4;
     auto load = [](const std::uint64_t* at) {
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
     };
@@ -272,6 +265,29 @@ template <bool Desc> void solvebirths(int lo, int hi) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(fixups + 4 * k),
                            _mm256_and_si256(born, _mm256_or_si256(p1[k], p2[k])));
     }
+    for (int k = V; k < VWORDS / 4; ++k) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(births + 4 * k), _mm256_setzero_si256());
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fixups + 4 * k), _mm256_setzero_si256());
+    }
+}
+#endif
+
+// Solves the births of the line, q from lo to hi, into births (and fixups:
+// births right after a birth or a live seed). nv holds the seeds' values.
+template <bool Desc> void solvebirths(int lo, int hi) {
+    alignas(32) std::uint64_t m1[VWORDS] = {}, m2[VWORDS] = {}, m3[VWORDS] = {};
+    classmasks(lo, hi, m1, m2, m3);
+    const int s1 = Desc ? hi + 1 : lo - 1, s2 = Desc ? hi + 2 : lo - 2;
+    alignas(32) std::uint64_t seed[VWORDS] = {};
+    if (nv[s1]) seed[s1 >> 6] |= 1ull << (s1 & 63);
+    if (nv[s2]) seed[s2 >> 6] |= 1ull << (s2 & 63);
+
+#if defined(SWEEPSIMD) && defined(__AVX2__)
+    // A column's bits end in word 7: two vectors do.
+    if (((hi + 2) >> 6) < 8)
+        solvewide<Desc, 2>(m1, m2, m3, seed);
+    else
+        solvewide<Desc, 3>(m1, m2, m3, seed);
 #else
     std::uint64_t carry = 0; // the previous word in visiting order, final
     for (int k = 0; k < WORDS; ++k) {
