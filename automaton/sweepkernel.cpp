@@ -74,6 +74,7 @@ alignas(64) std::uint16_t s0[Q];  // sum over them (column sweeps)
 alignas(64) std::uint8_t v0[Q];   // s0 / 3
 alignas(64) std::uint8_t live[Q]; // 1 where the line's cell is live before the line is swept
 alignas(64) std::uint8_t nv[Q];   // the line's new values; the seeds before it
+alignas(32) std::uint64_t m1[VWORDS], m2[VWORDS], m3[VWORDS]; // dead cells whose c0 is 1, 2, 3
 alignas(32) std::uint64_t births[VWORDS];
 alignas(32) std::uint64_t fixups[VWORDS];
 alignas(32) std::uint64_t livebits[VWORDS];
@@ -139,6 +140,43 @@ template <class F> inline void chunks16(int lo, int hi, F f) {
 }
 #endif
 
+#if defined(SWEEPSIMD) && defined(__AVX2__)
+// The 256-bit forms: 32 bytes, 16 16-bit values, and 16 bytes widened to
+// 16-bit values, from anywhere.
+inline __m256i loadbytes32(const std::uint8_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+inline __m256i loadwords16(const std::uint16_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+inline __m256i widen16(const std::uint8_t* at) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+inline void storebytes32(std::uint8_t* at, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+}
+inline void storewords16(std::uint16_t* at, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+}
+// As chunks16, 32 wide (hi - lo >= 31).
+template <class F> inline void chunks32(int lo, int hi, F f) {
+    for (int at = lo;; at += 32) {
+        if (at + 31 >= hi) {
+            f(hi - 31);
+            return;
+        }
+        f(at);
+    }
+}
+// Sets the 32 bits of mask from bit q on (an overlapping chunk sets the
+// same bits again: harmless).
+inline void putbits(std::uint64_t* mask, int q, unsigned bits) {
+    const int w = q >> 6, at = q & 63;
+    mask[w] |= std::uint64_t(bits) << at;
+    if (at > 32) mask[w + 1] |= std::uint64_t(bits) >> (64 - at);
+}
+#endif
+
 // For each 8-bit mask, the 64-bit word with 0xff in the bytes whose bit is set.
 struct bytemasktable {
     std::uint64_t of[256];
@@ -163,7 +201,7 @@ inline std::uint64_t rangebits(int w, int lo, int hi) {
 
 // The dead cells of the line whose static count is 1, 2 and 3, and the live
 // ones, as masks over q from lo to hi.
-void classmasks(int lo, int hi, std::uint64_t* m1, std::uint64_t* m2, std::uint64_t* m3) {
+void classmasks(int lo, int hi) {
     for (int w = 0; w < WORDS; ++w) {
         const std::uint64_t range = rangebits(w, lo, hi);
         std::uint64_t a = 0, b = 0, c = 0, l = 0;
@@ -273,10 +311,9 @@ void solvewide(const std::uint64_t* m1, const std::uint64_t* m2, const std::uint
 #endif
 
 // Solves the births of the line, q from lo to hi, into births (and fixups:
-// births right after a birth or a live seed). nv holds the seeds' values.
+// births right after a birth or a live seed), from the class masks m1, m2,
+// m3. nv holds the seeds' values.
 template <bool Desc> void solvebirths(int lo, int hi) {
-    alignas(32) std::uint64_t m1[VWORDS] = {}, m2[VWORDS] = {}, m3[VWORDS] = {};
-    classmasks(lo, hi, m1, m2, m3);
     const int s1 = Desc ? hi + 1 : lo - 1, s2 = Desc ? hi + 2 : lo - 2;
     alignas(32) std::uint64_t seed[VWORDS] = {};
     if (nv[s1]) seed[s1 >> 6] |= 1ull << (s1 & 63);
@@ -396,7 +433,23 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     // The four columns beside, rows ylo - 2 to yhi + 2 (wrapped where outside).
     const int rlo = ylo - 2, rhi = yhi + 2;
     const int inlo = rlo < 0 ? 0 : rlo, inhi = rhi > 479 ? 479 : rhi;
-#ifdef SWEEPSIMD
+#if defined(SWEEPSIMD) && defined(__AVX2__)
+    chunks32(inlo, inhi, [&](int r) {
+        // live cells counted as 4 less the zeros (a compare gives -1 for each)
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i cnt = _mm256_add_epi8(_mm256_cmpeq_epi8(loadbytes32(a + r), zero),
+                                      _mm256_cmpeq_epi8(loadbytes32(b + r), zero));
+        cnt = _mm256_add_epi8(cnt, _mm256_add_epi8(_mm256_cmpeq_epi8(loadbytes32(c + r), zero),
+                                                   _mm256_cmpeq_epi8(loadbytes32(d + r), zero)));
+        storebytes32(hc + r + OFF, _mm256_add_epi8(cnt, _mm256_set1_epi8(4)));
+        for (int k = 0; k < 32; k += 16) {
+            const __m256i sum =
+                _mm256_add_epi16(_mm256_add_epi16(widen16(a + r + k), widen16(b + r + k)),
+                                 _mm256_add_epi16(widen16(c + r + k), widen16(d + r + k)));
+            storewords16(hs + r + OFF + k, sum);
+        }
+    });
+#elif defined(SWEEPSIMD)
     chunks16(inlo, inhi, [&](int r) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i va = loadbytes(a + r), vb = loadbytes(b + r), vc = loadbytes(c + r),
@@ -428,7 +481,49 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     const int u1 = Desc ? -1 : 1, u2 = Desc ? -2 : 2; // not yet visited
     const std::uint8_t* h = hc + OFF;
     const std::uint16_t* hsum = hs + OFF;
-#ifdef SWEEPSIMD
+#if defined(SWEEPSIMD) && defined(__AVX2__)
+    // The counts, sums and thirds, and the class masks straight from
+    // compares. (own is read at y + u1 and y + u2, both within rows 0 to 479)
+    for (int w = 0; w < VWORDS; ++w) m1[w] = m2[w] = m3[w] = livebits[w] = 0;
+    chunks32(ylo, yhi, [&](int y) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i thirdmul = _mm256_set1_epi16(static_cast<short>(43691));
+        const int q = y + OFF;
+        __m256i cnt =
+            _mm256_add_epi8(_mm256_add_epi8(loadbytes32(h + y - 2), loadbytes32(h + y - 1)),
+                            _mm256_add_epi8(loadbytes32(h + y), loadbytes32(h + y + 1)));
+        cnt = _mm256_add_epi8(cnt, loadbytes32(h + y + 2));
+        cnt = _mm256_add_epi8(cnt, _mm256_set1_epi8(2));
+        cnt = _mm256_add_epi8(cnt,
+                              _mm256_add_epi8(_mm256_cmpeq_epi8(loadbytes32(own + y + u1), zero),
+                                              _mm256_cmpeq_epi8(loadbytes32(own + y + u2), zero)));
+        const __m256i dead = _mm256_cmpeq_epi8(loadbytes32(own + y), zero);
+        auto classbits = [&](int k) {
+            return unsigned(_mm256_movemask_epi8(_mm256_and_si256(
+                dead, _mm256_cmpeq_epi8(cnt, _mm256_set1_epi8(static_cast<char>(k))))));
+        };
+        putbits(m1, q, classbits(1));
+        putbits(m2, q, classbits(2));
+        putbits(m3, q, classbits(3));
+        putbits(livebits, q, ~unsigned(_mm256_movemask_epi8(dead)));
+        __m256i thirds[2];
+        for (int k = 0; k < 2; ++k) {
+            const int o = 16 * k;
+            __m256i sum = _mm256_add_epi16(
+                _mm256_add_epi16(loadwords16(hsum + y - 2 + o), loadwords16(hsum + y - 1 + o)),
+                _mm256_add_epi16(loadwords16(hsum + y + o), loadwords16(hsum + y + 1 + o)));
+            sum = _mm256_add_epi16(sum,
+                                   _mm256_add_epi16(loadwords16(hsum + y + 2 + o),
+                                                    _mm256_add_epi16(widen16(own + y + u1 + o),
+                                                                     widen16(own + y + u2 + o))));
+            storewords16(s0 + q + o, sum);
+            thirds[k] = _mm256_srli_epi16(_mm256_mulhi_epu16(sum, thirdmul), 1); // as third16
+        }
+        // packing works within 128-bit halves: put the quarters back in order
+        storebytes32(v0 + q,
+                     _mm256_permute4x64_epi64(_mm256_packus_epi16(thirds[0], thirds[1]), 0xd8));
+    });
+#elif defined(SWEEPSIMD)
     // (own is read at y + u1 and y + u2, both within rows 0 to 479)
     chunks16(ylo, yhi, [&](int y) {
         const __m128i zero = _mm_setzero_si128();
@@ -474,6 +569,9 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     const int s1 = Desc ? qhi + 1 : qlo - 1, s2 = Desc ? qhi + 2 : qlo - 2;
     nv[s1] = own[wraprow(s1 - OFF)];
     nv[s2] = own[wraprow(s2 - OFF)];
+#if !(defined(SWEEPSIMD) && defined(__AVX2__))
+    classmasks(qlo, qhi);
+#endif
     solvebirths<Desc>(qlo, qhi);
     birthvalues<Desc>(qlo, qhi);
 
@@ -688,6 +786,7 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     const int s1 = Desc ? qhi + 1 : qlo - 1, s2 = Desc ? qhi + 2 : qlo - 2;
     nv[s1] = pixel[wrapcol(s1 - OFF)][y];
     nv[s2] = pixel[wrapcol(s2 - OFF)][y];
+    classmasks(qlo, qhi);
     solvebirths<Desc>(qlo, qhi);
     birthvalues<Desc>(qlo, qhi);
     // The grid changes where a cell dies or is born.
