@@ -53,6 +53,9 @@
 #if defined(__SSE2__) && !defined(SWEEPNOSIMD)
 #include <immintrin.h>
 #define SWEEPSIMD 1
+#if defined(__AVX2__)
+#define SWEEPWIDE 1 // 256-bit vectors
+#endif
 #endif
 
 namespace SWEEPKERNEL {
@@ -67,13 +70,16 @@ constexpr int VWORDS = 12; // WORDS rounded up to whole 256-bit vectors (the las
 constexpr int Q = 64 * WORDS;
 constexpr int BLOCK = 16; // rows per block in the row sweeps
 
-alignas(64) std::uint8_t hc[Q];   // column sweeps: live cells across the 4 columns beside, per row
-alignas(64) std::uint16_t hs[Q];  // their sum
+alignas(64) std::uint8_t hc[Q];  // column sweeps: live cells across the 4 columns beside, per row
+alignas(64) std::uint16_t hs[Q]; // their sum
+alignas(64) std::uint16_t s0[Q]; // sum over the static neighbours
+alignas(64) std::uint8_t v0[Q];  // s0 / 3
+#ifndef SWEEPWIDE
+// (256-bit code makes the class masks straight from its vectors instead)
 alignas(64) std::uint8_t c0[Q];   // count over the static neighbours
-alignas(64) std::uint16_t s0[Q];  // sum over them (column sweeps)
-alignas(64) std::uint8_t v0[Q];   // s0 / 3
 alignas(64) std::uint8_t live[Q]; // 1 where the line's cell is live before the line is swept
-alignas(64) std::uint8_t nv[Q];   // the line's new values; the seeds before it
+#endif
+alignas(64) std::uint8_t nv[Q]; // the line's new values; the seeds before it
 alignas(32) std::uint64_t m1[VWORDS], m2[VWORDS], m3[VWORDS]; // dead cells whose c0 is 1, 2, 3
 alignas(32) std::uint64_t births[VWORDS];
 alignas(32) std::uint64_t fixups[VWORDS];
@@ -140,7 +146,7 @@ template <class F> inline void chunks16(int lo, int hi, F f) {
 }
 #endif
 
-#if defined(SWEEPSIMD) && defined(__AVX2__)
+#ifdef SWEEPWIDE
 // The 256-bit forms: 32 bytes, 16 16-bit values, and 16 bytes widened to
 // 16-bit values, from anywhere.
 inline __m256i loadbytes32(const std::uint8_t* at) {
@@ -199,6 +205,7 @@ inline std::uint64_t rangebits(int w, int lo, int hi) {
     return upto & ~((1ull << a) - 1);
 }
 
+#ifndef SWEEPWIDE
 // The dead cells of the line whose static count is 1, 2 and 3, and the live
 // ones, as masks over q from lo to hi.
 void classmasks(int lo, int hi) {
@@ -241,8 +248,9 @@ void classmasks(int lo, int hi) {
         livebits[w] = l & range;
     }
 }
+#endif
 
-#if defined(SWEEPSIMD) && defined(__AVX2__)
+#ifdef SWEEPWIDE
 // The births of a line whose bits lie in the first 4 V words (see solvebirths).
 template <bool Desc, int V>
 void solvewide(const std::uint64_t* m1, const std::uint64_t* m2, const std::uint64_t* m3,
@@ -319,7 +327,7 @@ template <bool Desc> void solvebirths(int lo, int hi) {
     if (nv[s1]) seed[s1 >> 6] |= 1ull << (s1 & 63);
     if (nv[s2]) seed[s2 >> 6] |= 1ull << (s2 & 63);
 
-#if defined(SWEEPSIMD) && defined(__AVX2__)
+#ifdef SWEEPWIDE
     // A column's bits end in word 7: two vectors do.
     if (((hi + 2) >> 6) < 8)
         solvewide<Desc, 2>(m1, m2, m3, seed);
@@ -393,7 +401,7 @@ template <bool Desc, class F> inline void eachbit(const std::uint64_t* mask, F f
 template <bool Desc> void birthvalues(int lo, int hi) {
     const int s1 = Desc ? hi + 1 : lo - 1, s2 = Desc ? hi + 2 : lo - 2;
     const std::uint8_t keep1 = nv[s1], keep2 = nv[s2];
-#if defined(SWEEPSIMD) && defined(__AVX2__)
+#ifdef SWEEPWIDE
     // 32 cells at a time: each byte picks its bit of the births' 32 bits.
     const __m256i bytesof = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
                                              2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
@@ -433,7 +441,7 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     // The four columns beside, rows ylo - 2 to yhi + 2 (wrapped where outside).
     const int rlo = ylo - 2, rhi = yhi + 2;
     const int inlo = rlo < 0 ? 0 : rlo, inhi = rhi > 479 ? 479 : rhi;
-#if defined(SWEEPSIMD) && defined(__AVX2__)
+#ifdef SWEEPWIDE
     chunks32(inlo, inhi, [&](int r) {
         // live cells counted as 4 less the zeros (a compare gives -1 for each)
         const __m256i zero = _mm256_setzero_si256();
@@ -481,7 +489,7 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     const int u1 = Desc ? -1 : 1, u2 = Desc ? -2 : 2; // not yet visited
     const std::uint8_t* h = hc + OFF;
     const std::uint16_t* hsum = hs + OFF;
-#if defined(SWEEPSIMD) && defined(__AVX2__)
+#ifdef SWEEPWIDE
     // The counts, sums and thirds, and the class masks straight from
     // compares. (own is read at y + u1 and y + u2, both within rows 0 to 479)
     for (int w = 0; w < VWORDS; ++w) m1[w] = m2[w] = m3[w] = livebits[w] = 0;
@@ -569,7 +577,7 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     const int s1 = Desc ? qhi + 1 : qlo - 1, s2 = Desc ? qhi + 2 : qlo - 2;
     nv[s1] = own[wraprow(s1 - OFF)];
     nv[s2] = own[wraprow(s2 - OFF)];
-#if !(defined(SWEEPSIMD) && defined(__AVX2__))
+#ifndef SWEEPWIDE
     classmasks(qlo, qhi);
 #endif
     solvebirths<Desc>(qlo, qhi);
@@ -776,6 +784,38 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     const int qlo = xlo + OFF, qhi = xhi + OFF;
     const std::uint8_t* clx = rowclx[l];
     const std::uint16_t* sl = rowsl[l];
+#ifdef SWEEPWIDE
+    // As in a column: counts, sums, thirds and the class masks in one pass.
+    for (int w = 0; w < VWORDS; ++w) m1[w] = m2[w] = m3[w] = livebits[w] = 0;
+    chunks32(xlo, xhi, [&](int x) {
+        const __m256i thirdmul = _mm256_set1_epi16(static_cast<short>(43691));
+        const int q = x + OFF;
+        const __m256i cx = loadbytes32(clx + x); // count | liveness << 7
+        const __m256i cnt = _mm256_add_epi8(
+            _mm256_and_si256(cx, _mm256_set1_epi8(0x7f)),
+            _mm256_add_epi8(loadbytes32(up1->count + x), loadbytes32(up2->count + x)));
+        const __m256i dead = _mm256_cmpgt_epi8(cx, _mm256_set1_epi8(-1)); // bit 7 clear
+        auto classbits = [&](int k) {
+            return unsigned(_mm256_movemask_epi8(_mm256_and_si256(
+                dead, _mm256_cmpeq_epi8(cnt, _mm256_set1_epi8(static_cast<char>(k))))));
+        };
+        putbits(m1, q, classbits(1));
+        putbits(m2, q, classbits(2));
+        putbits(m3, q, classbits(3));
+        putbits(livebits, q, unsigned(_mm256_movemask_epi8(cx)));
+        __m256i thirds[2];
+        for (int k = 0; k < 2; ++k) {
+            const int o = 16 * k;
+            const __m256i sum = _mm256_add_epi16(
+                loadwords16(sl + x + o),
+                _mm256_add_epi16(loadwords16(up1->sum + x + o), loadwords16(up2->sum + x + o)));
+            storewords16(s0 + q + o, sum);
+            thirds[k] = _mm256_srli_epi16(_mm256_mulhi_epu16(sum, thirdmul), 1); // as third16
+        }
+        storebytes32(v0 + q,
+                     _mm256_permute4x64_epi64(_mm256_packus_epi16(thirds[0], thirds[1]), 0xd8));
+    });
+#else
     for (int x = xlo; x <= xhi; ++x) {
         c0[x + OFF] = static_cast<std::uint8_t>((clx[x] & 0x7f) + up1->count[x] + up2->count[x]);
         live[x + OFF] = static_cast<std::uint8_t>(clx[x] >> 7);
@@ -783,10 +823,11 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
         s0[x + OFF] = sum;
         v0[x + OFF] = third16(sum);
     }
+    classmasks(qlo, qhi);
+#endif
     const int s1 = Desc ? qhi + 1 : qlo - 1, s2 = Desc ? qhi + 2 : qlo - 2;
     nv[s1] = pixel[wrapcol(s1 - OFF)][y];
     nv[s2] = pixel[wrapcol(s2 - OFF)][y];
-    classmasks(qlo, qhi);
     solvebirths<Desc>(qlo, qhi);
     birthvalues<Desc>(qlo, qhi);
     // The grid changes where a cell dies or is born.
