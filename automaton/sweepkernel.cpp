@@ -95,10 +95,17 @@ alignas(64) std::uint8_t bpc[644][BLOCK];
 alignas(64) std::uint16_t bps[644][BLOCK];
 alignas(64) std::uint8_t blive[644][BLOCK];
 #endif
-alignas(64) std::uint8_t bclx[640][BLOCK];   // per x: static count | own liveness << 7
-alignas(64) std::uint16_t bsl[640][BLOCK];   // per x: static sum
-alignas(64) std::uint8_t rowclx[BLOCK][656]; // bclx transposed: one row of the block after another
-alignas(64) std::uint16_t rowsl[BLOCK][656]; // bsl transposed
+#ifdef SWEEPSIMD
+// per x of a group of 16: static count | own liveness << 7, and static sum
+alignas(64) std::uint8_t clxgroup[16][BLOCK];
+alignas(64) std::uint16_t slgroup[16][BLOCK];
+#else
+alignas(64) std::uint8_t bclx[640][BLOCK]; // per x: static count | own liveness << 7
+alignas(64) std::uint16_t bsl[640][BLOCK]; // per x: static sum
+#endif
+// The same in row order: one row of the block after another.
+alignas(64) std::uint8_t rowclx[BLOCK][656];
+alignas(64) std::uint16_t rowsl[BLOCK][656];
 // A row visited before the one being swept, as its neighbours see it: per x,
 // the count and the sum of its five cells from x - 2 to x + 2.
 struct rowbox {
@@ -334,7 +341,7 @@ template <bool Desc> void solvebirths(int lo, int hi) {
     else
         solvewide<Desc, 3>(m1, m2, m3, seed);
 #else
-    std::uint64_t carry = 0; // the previous word in visiting order, final
+    std::uint64_t carry = 0;               // the previous word in visiting order, final
     for (int k = 0; k < WORDS; ++k) {
         const int w = Desc ? WORDS - 1 - k : k;
         std::uint64_t b = m3[w] | seed[w], p1, p2;
@@ -595,6 +602,44 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     visitdirect(cols, rows, x, ylast);
 }
 
+#ifdef SWEEPSIMD
+// Puts x0 to x0 + 15 of the block's static counts and sums, given per x in
+// clxgroup and slgroup, into row order: rowclx and rowsl.
+void transposegroup(int x0) {
+    __m128i r[16];
+    for (int k = 0; k < 16; ++k)
+        r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(clxgroup[k]));
+    // 16 x 16 byte transpose in four rounds of interleaving.
+    for (int round = 0; round < 4; ++round) {
+        __m128i t[16];
+        for (int k = 0; k < 8; ++k) {
+            t[2 * k] = _mm_unpacklo_epi8(r[k], r[k + 8]);
+            t[2 * k + 1] = _mm_unpackhi_epi8(r[k], r[k + 8]);
+        }
+        for (int k = 0; k < 16; ++k) r[k] = t[k];
+    }
+    for (int l = 0; l < 16; ++l) _mm_storeu_si128(reinterpret_cast<__m128i*>(rowclx[l] + x0), r[l]);
+    for (int x = 0; x < 16; x += 8) {
+        for (int half = 0; half < 2; ++half) { // lanes 0 to 7, then 8 to 15
+            __m128i w[8];
+            for (int k = 0; k < 8; ++k)
+                w[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(&slgroup[x + k][8 * half]));
+            // 8 x 8 transpose of 16-bit values in three rounds of interleaving.
+            for (int round = 0; round < 3; ++round) {
+                __m128i t[8];
+                for (int k = 0; k < 4; ++k) {
+                    t[2 * k] = _mm_unpacklo_epi16(w[k], w[k + 4]);
+                    t[2 * k + 1] = _mm_unpackhi_epi16(w[k], w[k + 4]);
+                }
+                for (int k = 0; k < 8; ++k) w[k] = t[k];
+            }
+            for (int l = 0; l < 8; ++l)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsl[8 * half + l] + x0 + x), w[l]);
+        }
+    }
+}
+#endif
+
 // Reads rows base to base + n - 1 (lanes) of every column for a row block:
 // the unvisited side's two rows and the row itself.
 template <bool Desc> void readblock(cell** pixel, int base, int n) {
@@ -653,13 +698,15 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
             const __m128i pb = ringo[(Desc ? j - 3 : j) & 7];
             const __m128i live = nonzero(ringo[(j - 2) & 7]);
             // liveness 0 or 1 in each byte to bit 7 (a 16-bit shift moves no bit across bytes)
-            store8(bclx[x], _mm_or_si128(_mm_add_epi8(wc, _mm_add_epi8(nonzero(pa), nonzero(pb))),
-                                         _mm_slli_epi16(live, 7)));
-            store16(bsl[x],
+            store8(clxgroup[x & 15],
+                   _mm_or_si128(_mm_add_epi8(wc, _mm_add_epi8(nonzero(pa), nonzero(pb))),
+                                _mm_slli_epi16(live, 7)));
+            store16(slgroup[x & 15],
                     _mm_add_epi16(ws[0], _mm_add_epi16(_mm_unpacklo_epi8(pa, zero),
                                                        _mm_unpacklo_epi8(pb, zero))),
                     _mm_add_epi16(ws[1], _mm_add_epi16(_mm_unpackhi_epi8(pa, zero),
                                                        _mm_unpackhi_epi8(pb, zero))));
+            if ((x & 15) == 15) transposegroup(x - 15); // (x 0 of the first group is never read)
         }
         const int out = (j - 4) & 7;
         wc = _mm_sub_epi8(wc, ringc[out]);
@@ -709,42 +756,7 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     }
 #endif
     // One row of the block after another.
-#ifdef SWEEPSIMD
-    for (int x = 0; x < 640; x += 16) {
-        __m128i r[16];
-        for (int k = 0; k < 16; ++k)
-            r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(bclx[x + k]));
-        // 16 x 16 byte transpose in four rounds of interleaving.
-        for (int round = 0; round < 4; ++round) {
-            __m128i t[16];
-            for (int k = 0; k < 8; ++k) {
-                t[2 * k] = _mm_unpacklo_epi8(r[k], r[k + 8]);
-                t[2 * k + 1] = _mm_unpackhi_epi8(r[k], r[k + 8]);
-            }
-            for (int k = 0; k < 16; ++k) r[k] = t[k];
-        }
-        for (int l = 0; l < 16; ++l)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(rowclx[l] + x), r[l]);
-    }
-    for (int x = 0; x < 640; x += 8) {
-        for (int half = 0; half < 2; ++half) { // lanes 0 to 7, then 8 to 15
-            __m128i r[8];
-            for (int k = 0; k < 8; ++k)
-                r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(&bsl[x + k][8 * half]));
-            // 8 x 8 transpose of 16-bit values in three rounds of interleaving.
-            for (int round = 0; round < 3; ++round) {
-                __m128i t[8];
-                for (int k = 0; k < 4; ++k) {
-                    t[2 * k] = _mm_unpacklo_epi16(r[k], r[k + 4]);
-                    t[2 * k + 1] = _mm_unpackhi_epi16(r[k], r[k + 4]);
-                }
-                for (int k = 0; k < 8; ++k) r[k] = t[k];
-            }
-            for (int l = 0; l < 8; ++l)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsl[8 * half + l] + x), r[l]);
-        }
-    }
-#else
+#ifndef SWEEPSIMD
     for (int x = 0; x < 640; ++x)
         for (int l = 0; l < BLOCK; ++l) {
             rowclx[l][x] = bclx[x][l];
