@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 enum graphics_errors {
@@ -114,10 +115,12 @@ inline std::uint64_t cliprect() {
 // are dropped.
 inline void putpixel(int x, int y, int colour) {
     const std::uint64_t clip = graph::clip;
-    // Both tests at once, one branch; inside is the path to lay out straight.
-    if ((static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(clip)) &
-        (static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(clip >> 32))) [[likely]]
-        graph::store(graph::video[graph::screenoffset(x, y)], colour);
+    const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
+    // Inside is the path to lay out straight; once inside, both are small
+    // and unsigned, so the address needs no sign extension.
+    if (ux < static_cast<std::uint32_t>(clip) && uy < static_cast<std::uint32_t>(clip >> 32))
+        [[likely]]
+        graph::store(graph::video[std::size_t(uy) * graph::ROWBYTES + ux], colour);
     else
         graph::offscreen(x, y, colour);
 }
