@@ -68,7 +68,11 @@ constexpr int OFF = 8;
 constexpr int WORDS = 11;  // bits for q from 0 to 703
 constexpr int VWORDS = 12; // WORDS rounded up to whole 256-bit vectors (the last word 0)
 constexpr int Q = 64 * WORDS;
-constexpr int BLOCK = 16; // rows per block in the row sweeps
+#ifdef SWEEPWIDE
+constexpr int BLOCK = 32; // rows per block in the row sweeps: the bytes of a vector
+#else
+constexpr int BLOCK = 16;
+#endif
 
 alignas(64) std::uint8_t hc[Q];  // column sweeps: live cells across the 4 columns beside, per row
 alignas(64) std::uint16_t hs[Q]; // their sum
@@ -603,27 +607,115 @@ template <bool Desc> void columnline(cell** pixel, int x) {
 }
 
 #ifdef SWEEPSIMD
+// A row block's lanes: one byte per row of the block in a vector (lanes), or
+// one 16-bit value per row in two (wordlanes: rows 0 to BLOCK/2 - 1, then
+// the rest).
+#ifdef SWEEPWIDE
+using lanes = __m256i;
+inline lanes lanes0() {
+    return _mm256_setzero_si256();
+}
+inline lanes loadlanes(const std::uint8_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+inline lanes add8(lanes a, lanes b) {
+    return _mm256_add_epi8(a, b);
+}
+inline lanes sub8(lanes a, lanes b) {
+    return _mm256_sub_epi8(a, b);
+}
+inline lanes nonzerolanes(lanes v) {
+    return _mm256_andnot_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()), _mm256_set1_epi8(1));
+}
+struct wordlanes {
+    __m256i lo, hi;
+};
+inline wordlanes widen(lanes v) {
+    return {_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)),
+            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1))};
+}
+inline wordlanes add16(wordlanes a, wordlanes b) {
+    return {_mm256_add_epi16(a.lo, b.lo), _mm256_add_epi16(a.hi, b.hi)};
+}
+inline wordlanes sub16(wordlanes a, wordlanes b) {
+    return {_mm256_sub_epi16(a.lo, b.lo), _mm256_sub_epi16(a.hi, b.hi)};
+}
+// Stores count | liveness of own << 7 (0 where own is 0, else 0x80).
+inline void storelanes(std::uint8_t* at, lanes count, lanes own) {
+    const lanes live = _mm256_andnot_si256(_mm256_cmpeq_epi8(own, _mm256_setzero_si256()),
+                                           _mm256_set1_epi8(static_cast<char>(0x80)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_or_si256(count, live));
+}
+inline void storewordlanes(std::uint16_t* at, wordlanes v) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), v.lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 16), v.hi);
+}
+#else
+using lanes = __m128i;
+inline lanes lanes0() {
+    return _mm_setzero_si128();
+}
+inline lanes loadlanes(const std::uint8_t* at) {
+    return loadbytes(at);
+}
+inline lanes add8(lanes a, lanes b) {
+    return _mm_add_epi8(a, b);
+}
+inline lanes sub8(lanes a, lanes b) {
+    return _mm_sub_epi8(a, b);
+}
+inline lanes nonzerolanes(lanes v) {
+    return nonzero(v);
+}
+struct wordlanes {
+    __m128i lo, hi;
+};
+inline wordlanes widen(lanes v) {
+    return {_mm_unpacklo_epi8(v, _mm_setzero_si128()), _mm_unpackhi_epi8(v, _mm_setzero_si128())};
+}
+inline wordlanes add16(wordlanes a, wordlanes b) {
+    return {_mm_add_epi16(a.lo, b.lo), _mm_add_epi16(a.hi, b.hi)};
+}
+inline wordlanes sub16(wordlanes a, wordlanes b) {
+    return {_mm_sub_epi16(a.lo, b.lo), _mm_sub_epi16(a.hi, b.hi)};
+}
+inline void storelanes(std::uint8_t* at, lanes count, lanes own) {
+    const lanes live = _mm_andnot_si128(_mm_cmpeq_epi8(own, _mm_setzero_si128()),
+                                        _mm_set1_epi8(static_cast<char>(0x80)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(count, live));
+}
+inline void storewordlanes(std::uint16_t* at, wordlanes v) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), v.lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(at + 8), v.hi);
+}
+#endif
+#endif
+
+#ifdef SWEEPSIMD
 // Puts x0 to x0 + 15 of the block's static counts and sums, given per x in
 // clxgroup and slgroup, into row order: rowclx and rowsl.
 void transposegroup(int x0) {
-    __m128i r[16];
-    for (int k = 0; k < 16; ++k)
-        r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(clxgroup[k]));
-    // 16 x 16 byte transpose in four rounds of interleaving.
-    for (int round = 0; round < 4; ++round) {
-        __m128i t[16];
-        for (int k = 0; k < 8; ++k) {
-            t[2 * k] = _mm_unpacklo_epi8(r[k], r[k + 8]);
-            t[2 * k + 1] = _mm_unpackhi_epi8(r[k], r[k + 8]);
+    for (int h = 0; h < BLOCK; h += 16) { // lanes h to h + 15
+        __m128i r[16];
+        for (int k = 0; k < 16; ++k)
+            r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(&clxgroup[k][h]));
+        // 16 x 16 byte transpose in four rounds of interleaving.
+        for (int round = 0; round < 4; ++round) {
+            __m128i t[16];
+            for (int k = 0; k < 8; ++k) {
+                t[2 * k] = _mm_unpacklo_epi8(r[k], r[k + 8]);
+                t[2 * k + 1] = _mm_unpackhi_epi8(r[k], r[k + 8]);
+            }
+            for (int k = 0; k < 16; ++k) r[k] = t[k];
         }
-        for (int k = 0; k < 16; ++k) r[k] = t[k];
+        for (int l = 0; l < 16; ++l)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rowclx[h + l] + x0), r[l]);
     }
-    for (int l = 0; l < 16; ++l) _mm_storeu_si128(reinterpret_cast<__m128i*>(rowclx[l] + x0), r[l]);
     for (int x = 0; x < 16; x += 8) {
-        for (int half = 0; half < 2; ++half) { // lanes 0 to 7, then 8 to 15
+        for (int h = 0; h < BLOCK; h += 8) { // lanes h to h + 7
             __m128i w[8];
             for (int k = 0; k < 8; ++k)
-                w[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(&slgroup[x + k][8 * half]));
+                w[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(&slgroup[x + k][h]));
             // 8 x 8 transpose of 16-bit values in three rounds of interleaving.
             for (int round = 0; round < 3; ++round) {
                 __m128i t[8];
@@ -634,7 +726,7 @@ void transposegroup(int x0) {
                 for (int k = 0; k < 8; ++k) w[k] = t[k];
             }
             for (int l = 0; l < 8; ++l)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsl[8 * half + l] + x0 + x), w[l]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsl[h + l] + x0 + x), w[l]);
         }
     }
 }
@@ -647,71 +739,55 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     const int lowest = base + (Desc ? d2 : 0), highest = base + BLOCK - 1 + (Desc ? 0 : d2);
     const bool contiguous = n == BLOCK && lowest >= 0 && highest <= 479;
 #ifdef SWEEPSIMD
-    // One pass over the columns, 16 lanes at once. Each column gives the
+    // One pass over the columns, all lanes at once. Each column gives the
     // count and sum of the unvisited side's two rows and its own cells; the
     // five-wide windows along x are running sums (add the column that enters,
     // subtract the one that leaves: exact, since bytes and 16-bit lanes wrap
     // and every window's true value fits), with the last columns kept in a
     // ring of eight.
-    const __m128i zero = _mm_setzero_si128();
-    auto store8 = [](std::uint8_t* at, __m128i v) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), v);
-    };
-    auto store16 = [](std::uint16_t* at, __m128i lo, __m128i hi) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), lo);
-        _mm_store_si128(reinterpret_cast<__m128i*>(at + 8), hi);
-    };
-    __m128i ringc[8], rings[8][2], ringo[8];
-    __m128i wc = zero, ws[2] = {zero, zero};
+    lanes ringc[8], ringo[8];
+    wordlanes rings[8];
+    lanes wc = lanes0();
+    wordlanes ws = {lanes0(), lanes0()};
     for (int j = 0; j < 644; ++j) { // extended column j is column j - 2
         const cell* col = pixel[wrapcol(j - 2)];
-        __m128i l1, l2, ov;
+        lanes l1, l2, ov;
         if (contiguous) {
-            l1 = loadbytes(col + base + d1);
-            l2 = loadbytes(col + base + d2);
-            ov = loadbytes(col + base);
+            l1 = loadlanes(col + base + d1);
+            l2 = loadlanes(col + base + d2);
+            ov = loadlanes(col + base);
         } else {
-            alignas(16) std::uint8_t t1[BLOCK], t2[BLOCK], to[BLOCK];
+            alignas(32) std::uint8_t t1[BLOCK], t2[BLOCK], to[BLOCK];
             for (int l = 0; l < BLOCK; ++l) {
                 const bool in = l < n;
                 t1[l] = in ? col[wraprow(base + l + d1)] : 0;
                 t2[l] = in ? col[wraprow(base + l + d2)] : 0;
                 to[l] = in ? col[base + l] : 0;
             }
-            l1 = _mm_load_si128(reinterpret_cast<const __m128i*>(t1));
-            l2 = _mm_load_si128(reinterpret_cast<const __m128i*>(t2));
-            ov = _mm_load_si128(reinterpret_cast<const __m128i*>(to));
+            l1 = loadlanes(t1);
+            l2 = loadlanes(t2);
+            ov = loadlanes(to);
         }
         const int r = j & 7;
-        ringc[r] = _mm_add_epi8(nonzero(l1), nonzero(l2));
-        rings[r][0] = _mm_add_epi16(_mm_unpacklo_epi8(l1, zero), _mm_unpacklo_epi8(l2, zero));
-        rings[r][1] = _mm_add_epi16(_mm_unpackhi_epi8(l1, zero), _mm_unpackhi_epi8(l2, zero));
+        ringc[r] = add8(nonzerolanes(l1), nonzerolanes(l2));
+        rings[r] = add16(widen(l1), widen(l2));
         ringo[r] = ov;
-        wc = _mm_add_epi8(wc, ringc[r]);
-        ws[0] = _mm_add_epi16(ws[0], rings[r][0]);
-        ws[1] = _mm_add_epi16(ws[1], rings[r][1]);
+        wc = add8(wc, ringc[r]);
+        ws = add16(ws, rings[r]);
         if (j < 4) continue;
         const int x = j - 4; // the window is columns x - 2 to x + 2
         if (x >= 1) {
             // The own row's two unvisited cells: x - 2 and x - 1, or x + 1 and x + 2.
-            const __m128i pa = ringo[(Desc ? j - 4 : j - 1) & 7];
-            const __m128i pb = ringo[(Desc ? j - 3 : j) & 7];
-            const __m128i live = nonzero(ringo[(j - 2) & 7]);
-            // liveness 0 or 1 in each byte to bit 7 (a 16-bit shift moves no bit across bytes)
-            store8(clxgroup[x & 15],
-                   _mm_or_si128(_mm_add_epi8(wc, _mm_add_epi8(nonzero(pa), nonzero(pb))),
-                                _mm_slli_epi16(live, 7)));
-            store16(slgroup[x & 15],
-                    _mm_add_epi16(ws[0], _mm_add_epi16(_mm_unpacklo_epi8(pa, zero),
-                                                       _mm_unpacklo_epi8(pb, zero))),
-                    _mm_add_epi16(ws[1], _mm_add_epi16(_mm_unpackhi_epi8(pa, zero),
-                                                       _mm_unpackhi_epi8(pb, zero))));
+            const lanes pa = ringo[(Desc ? j - 4 : j - 1) & 7];
+            const lanes pb = ringo[(Desc ? j - 3 : j) & 7];
+            storelanes(clxgroup[x & 15], add8(wc, add8(nonzerolanes(pa), nonzerolanes(pb))),
+                       ringo[(j - 2) & 7]);
+            storewordlanes(slgroup[x & 15], add16(ws, add16(widen(pa), widen(pb))));
             if ((x & 15) == 15) transposegroup(x - 15); // (x 0 of the first group is never read)
         }
         const int out = (j - 4) & 7;
-        wc = _mm_sub_epi8(wc, ringc[out]);
-        ws[0] = _mm_sub_epi16(ws[0], rings[out][0]);
-        ws[1] = _mm_sub_epi16(ws[1], rings[out][1]);
+        wc = sub8(wc, ringc[out]);
+        ws = sub16(ws, rings[out]);
     }
 #else
     std::uint8_t before[BLOCK] = {}; // the own cells of the column before
