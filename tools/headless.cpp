@@ -161,6 +161,11 @@ void planfile(outfile& out, const char* option, const char* name) {
     if (!why.empty()) badusage(why);
 }
 
+// Whether frames, a GIF or a video are asked for.
+bool recording() {
+    return !opt.frames.empty() || opt.gif.kind != OUTNONE || opt.video.kind != OUTNONE;
+}
+
 void parse(int argc, char** argv) {
     std::vector<option> longs;
     for (const optionrow& o : optiontable)
@@ -236,9 +241,7 @@ void parse(int argc, char** argv) {
         if (o->kind != OUTNONE) outs.push_back(o);
     const std::string same = distinctoutputs(outs);
     if (!same.empty()) badusage(same);
-    const bool recording =
-        !opt.frames.empty() || opt.gif.kind != OUTNONE || opt.video.kind != OUTNONE;
-    if (recording && opt.generations / opt.every == 0)
+    if (recording() && opt.generations / opt.every == 0)
         badusage("nothing to record: --every " + std::to_string(opt.every) +
                  " is more than --generations " + std::to_string(opt.generations));
     if (opt.scale == 0 && opt.video.kind != OUTNONE) opt.scale = videodefaultscale(opt.video.name);
@@ -416,7 +419,7 @@ void beforekeytest(cell** pixel) {
         pushkey(27);
         return;
     }
-    if (done > 0 && done % opt.every == 0 && !failed) record();
+    if (recording() && done > 0 && done % opt.every == 0 && !failed) record();
     if (done == opt.generations || failed) {
         if (opt.grid.kind != OUTNONE) {
             gridbytes.resize(640 * 480);
