@@ -106,18 +106,23 @@ void PerSweep(benchmark::State& state, int sweep) {
 }
 
 // Drawing alone: the 1,222,090 putpixel calls of a generation, in the four
-// sweeps' orders (the floor under Generation/*, whatever the sweeps compute).
+// sweeps' orders and unrolled as the sweeps draw (the floor under
+// Generation/*, whatever the sweeps compute).
 void Drawing(benchmark::State& state) {
     entergraphicsonce();
     auto value = [](int x, int y) { return (x ^ y) & 255; };
     for (auto _ : state) {
         for (int x = 639; x > 0; x--)
+#pragma GCC unroll 8
             for (int y = 479; y > 0; y--) drawcell(x, y, value(x, y));
         for (int y = 479; y > 0; y--)
+#pragma GCC unroll 8
             for (int x = 639; x > 0; x--) drawcell(x, y, value(x, y));
         for (int x = 1; x < 639; x++)
+#pragma GCC unroll 8
             for (int y = 1; y < 479; y++) drawcell(x, y, value(x, y));
         for (int y = 1; y < 479; y++)
+#pragma GCC unroll 8
             for (int x = 1; x < 639; x++) drawcell(x, y, value(x, y));
         benchmark::ClobberMemory();
     }
