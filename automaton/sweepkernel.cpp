@@ -22,25 +22,34 @@
 // solved with 64-bit masks: with b the births, m1/m2/m3 the dead cells whose
 // c0 is 1/2/3, and P1, P2 the births one and two places earlier,
 //   b = m3 & ~P1 & ~P2 | m2 & (P1 ^ P2) | m1 & P1 & P2,
-// iterated per word to its fixed point (unique, since each bit only depends
-// on earlier ones). A birth takes s0 / 3, except a birth right after a birth,
-// which also adds the new values before it: those few are fixed up one by
-// one, in visiting order.
+// iterated to its fixed point (unique, since each bit only depends on
+// earlier ones): per word, or with AVX2 for the whole line at once, every
+// word stepping side by side. A birth takes s0 / 3, except a birth right
+// after a birth, which also adds the new values before it: those few are
+// fixed up one by one, in visiting order.
 //
 // The last visit of a line reads a cell at the far end of its own line that
-// this line has already changed (the wrap); it is done with updatecell().
+// this line has already changed (the wrap); it is done straight from the
+// grid (visitdirect).
+//
+// With AVX2 the passes over a line are 32 cells wide, and the class masks
+// come straight from their compares (movemask) instead of a pass of their
+// own.
 //
 // Columns are contiguous in the grid, rows are not. A row sweep therefore
-// reads the grid a block of 16 rows at a time, column by column: for every
-// row of the block, the count and sum of its not-yet-visited neighbours (the
-// two rows on the unvisited side and its own row's unvisited cells) and the
-// liveness of its own cells, which do not change before the row's visit. The
-// two rows on the visited side come from the liveness of the rows just swept,
-// and their values are read from the grid only where a cell is born.
+// reads the grid a block of rows at a time (16, or 32 with AVX2: the bytes of
+// a vector), column by column: for every row of the block, the count and sum
+// of its not-yet-visited neighbours (the two rows on the unvisited side and
+// its own row's unvisited cells) and the liveness of its own cells, which do
+// not change before the row's visit. Each 16 columns' results are put into
+// row order with in-register transposes. The two rows on the visited side
+// enter as boxes: per x, the count and sum of their five cells from x - 2 to
+// x + 2, made from each row's new values right after it is swept.
 //
-// Scratch: counts, sums, liveness and the new values of the line being swept
-// (and, for a row block, the counts and sums of its rows' unvisited
-// neighbours), in static storage; nothing is allocated while running.
+// Scratch: counts, sums, liveness masks and the new values of the line being
+// swept, a row block's counts and sums, and the two boxes, in static
+// storage; nothing is allocated while running, and no copy of the grid or of
+// a line of it is kept.
 #include "automaton/sweepkernel.h"
 
 #include "automaton/sweeps.h"
