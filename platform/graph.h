@@ -87,8 +87,10 @@ using index8 = char8_t;
 // send every fourth row to the same set of the level-1 cache.
 enum { VIDEOWIDTH = 1024, VIDEOHEIGHT = 768, ROWBYTES = VIDEOWIDTH + 64 };
 extern index8 video[ROWBYTES * VIDEOHEIGHT];
-inline int screenoffset(int x, int y) {
-    return y * ROWBYTES + x;
+// (from unsigned coordinates, in 64 bits: a loop of putpixel calls then
+// needs no sign extension per pixel)
+inline std::size_t screenoffset(std::uint32_t x, std::uint32_t y) {
+    return std::size_t(y) * ROWBYTES + x;
 }
 // The relaxed atomic byte store and load of screen and palette memory.
 template <class Byte> inline void store(Byte& at, int value) {
@@ -116,11 +118,10 @@ inline std::uint64_t cliprect() {
 inline void putpixel(int x, int y, int colour) {
     const std::uint64_t clip = graph::clip;
     const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
-    // Inside is the path to lay out straight; once inside, both are small
-    // and unsigned, so the address needs no sign extension.
+    // Inside is the path to lay out straight.
     if (ux < static_cast<std::uint32_t>(clip) && uy < static_cast<std::uint32_t>(clip >> 32))
         [[likely]]
-        graph::store(graph::video[std::size_t(uy) * graph::ROWBYTES + ux], colour);
+        graph::store(graph::video[graph::screenoffset(ux, uy)], colour);
     else
         graph::offscreen(x, y, colour);
 }
