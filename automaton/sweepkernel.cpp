@@ -96,7 +96,7 @@ alignas(64) std::uint8_t nv[Q]; // the line's new values; the seeds before it
 alignas(32) std::uint64_t m1[VWORDS], m2[VWORDS], m3[VWORDS]; // dead cells whose c0 is 1, 2, 3
 alignas(32) std::uint64_t births[VWORDS];
 alignas(32) std::uint64_t fixups[VWORDS];
-alignas(32) std::uint64_t livebits[VWORDS];
+alignas(32) std::uint64_t livebits[VWORDS]; // live cells (row sweeps: where the grid changes)
 
 // Row blocks: per extended column i = x + 2 (x from -2 to 641), per row of
 // the block (lane): the count and sum of the unvisited side's two rows; the
@@ -140,6 +140,19 @@ inline std::uint8_t third16(std::uint16_t s) {
     return static_cast<std::uint8_t>(high >> 1);
 }
 
+// The start of each W-wide chunk from lo to hi (hi - lo >= W - 1), the last
+// one moved back to end at hi: it overlaps the one before, which is harmless
+// where a chunk only writes what it computes from inputs it does not change.
+template <int W, class F> inline void chunks(int lo, int hi, F f) {
+    for (int at = lo;; at += W) {
+        if (at + W - 1 >= hi) {
+            f(hi - (W - 1));
+            return;
+        }
+        f(at);
+    }
+}
+
 #ifdef SWEEPSIMD
 // 16 bytes or 8 16-bit values from anywhere, and 1 in each byte lane where v
 // is not 0 (else 0): the vector forms of the loads and of nz().
@@ -151,18 +164,6 @@ inline __m128i loadwords(const std::uint16_t* at) {
 }
 inline __m128i nonzero(__m128i v) {
     return _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_set1_epi8(1));
-}
-// The start of each 16-wide chunk from lo to hi (hi - lo >= 15), the last
-// one moved back to end at hi: it overlaps the one before, which is harmless
-// where a chunk only writes what it computes from inputs it does not change.
-template <class F> inline void chunks16(int lo, int hi, F f) {
-    for (int at = lo;; at += 16) {
-        if (at + 15 >= hi) {
-            f(hi - 15);
-            return;
-        }
-        f(at);
-    }
 }
 #endif
 
@@ -184,22 +185,34 @@ inline void storebytes32(std::uint8_t* at, __m256i v) {
 inline void storewords16(std::uint16_t* at, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
 }
-// As chunks16, 32 wide (hi - lo >= 31).
-template <class F> inline void chunks32(int lo, int hi, F f) {
-    for (int at = lo;; at += 32) {
-        if (at + 31 >= hi) {
-            f(hi - 31);
-            return;
-        }
-        f(at);
-    }
-}
 // Sets the 32 bits of mask from bit q on (an overlapping chunk sets the
 // same bits again: harmless).
 inline void putbits(std::uint64_t* mask, int q, unsigned bits) {
     const int w = q >> 6, at = q & 63;
     mask[w] |= std::uint64_t(bits) << at;
     if (at > 32) mask[w + 1] |= std::uint64_t(bits) >> (64 - at);
+}
+// The class masks of 32 cells from q on: the dead ones (dead: 0xff) whose
+// static count is 1, 2 and 3, from compares.
+inline void putclasses(int q, __m256i count, __m256i dead) {
+    std::uint64_t* const masks[3] = {m1, m2, m3};
+    for (int k = 1; k <= 3; ++k)
+        putbits(masks[k - 1], q,
+                unsigned(_mm256_movemask_epi8(_mm256_and_si256(
+                    dead, _mm256_cmpeq_epi8(count, _mm256_set1_epi8(static_cast<char>(k)))))));
+}
+// Stores the static sums of 32 cells from q on (lo: the first 16) into s0,
+// and their thirds into v0.
+inline void putsums(int q, __m256i lo, __m256i hi) {
+    storewords16(s0 + q, lo);
+    storewords16(s0 + q + 16, hi);
+    const __m256i thirdmul = _mm256_set1_epi16(static_cast<short>(43691));
+    auto thirds = [&](__m256i sum) { // as third16
+        return _mm256_srli_epi16(_mm256_mulhi_epu16(sum, thirdmul), 1);
+    };
+    // packing works within 128-bit halves: put the quarters back in order
+    storebytes32(v0 + q,
+                 _mm256_permute4x64_epi64(_mm256_packus_epi16(thirds(lo), thirds(hi)), 0xd8));
 }
 #endif
 
@@ -475,7 +488,7 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     const int rlo = ylo - 2, rhi = yhi + 2;
     const int inlo = rlo < 0 ? 0 : rlo, inhi = rhi > 479 ? 479 : rhi;
 #ifdef SWEEPWIDE
-    chunks32(inlo, inhi, [&](int r) {
+    chunks<32>(inlo, inhi, [&](int r) {
         // live cells counted as 4 less the zeros (a compare gives -1 for each)
         const __m256i zero = _mm256_setzero_si256();
         __m256i cnt = _mm256_add_epi8(_mm256_cmpeq_epi8(loadbytes32(a + r), zero),
@@ -491,7 +504,7 @@ template <bool Desc> void columnline(cell** pixel, int x) {
         }
     });
 #elif defined(SWEEPSIMD)
-    chunks16(inlo, inhi, [&](int r) {
+    chunks<16>(inlo, inhi, [&](int r) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i va = loadbytes(a + r), vb = loadbytes(b + r), vc = loadbytes(c + r),
                       vd = loadbytes(d + r);
@@ -525,11 +538,9 @@ template <bool Desc> void columnline(cell** pixel, int x) {
 #ifdef SWEEPWIDE
     // The counts, sums and thirds, and the class masks straight from
     // compares. (own is read at y + u1 and y + u2, both within rows 0 to 479)
-    for (int w = 0; w < VWORDS; ++w) m1[w] = m2[w] = m3[w] = livebits[w] = 0;
-    chunks32(ylo, yhi, [&](int y) {
+    for (int w = 0; w < VWORDS; ++w) m1[w] = m2[w] = m3[w] = 0;
+    chunks<32>(ylo, yhi, [&](int y) {
         const __m256i zero = _mm256_setzero_si256();
-        const __m256i thirdmul = _mm256_set1_epi16(static_cast<short>(43691));
-        const int q = y + OFF;
         __m256i cnt =
             _mm256_add_epi8(_mm256_add_epi8(loadbytes32(h + y - 2), loadbytes32(h + y - 1)),
                             _mm256_add_epi8(loadbytes32(h + y), loadbytes32(h + y + 1)));
@@ -538,35 +549,23 @@ template <bool Desc> void columnline(cell** pixel, int x) {
         cnt = _mm256_add_epi8(cnt,
                               _mm256_add_epi8(_mm256_cmpeq_epi8(loadbytes32(own + y + u1), zero),
                                               _mm256_cmpeq_epi8(loadbytes32(own + y + u2), zero)));
-        const __m256i dead = _mm256_cmpeq_epi8(loadbytes32(own + y), zero);
-        auto classbits = [&](int k) {
-            return unsigned(_mm256_movemask_epi8(_mm256_and_si256(
-                dead, _mm256_cmpeq_epi8(cnt, _mm256_set1_epi8(static_cast<char>(k))))));
-        };
-        putbits(m1, q, classbits(1));
-        putbits(m2, q, classbits(2));
-        putbits(m3, q, classbits(3));
-        putbits(livebits, q, ~unsigned(_mm256_movemask_epi8(dead)));
-        __m256i thirds[2];
+        putclasses(y + OFF, cnt, _mm256_cmpeq_epi8(loadbytes32(own + y), zero));
+        __m256i sums[2];
         for (int k = 0; k < 2; ++k) {
             const int o = 16 * k;
-            __m256i sum = _mm256_add_epi16(
+            const __m256i sum = _mm256_add_epi16(
                 _mm256_add_epi16(loadwords16(hsum + y - 2 + o), loadwords16(hsum + y - 1 + o)),
                 _mm256_add_epi16(loadwords16(hsum + y + o), loadwords16(hsum + y + 1 + o)));
-            sum = _mm256_add_epi16(sum,
-                                   _mm256_add_epi16(loadwords16(hsum + y + 2 + o),
-                                                    _mm256_add_epi16(widen16(own + y + u1 + o),
-                                                                     widen16(own + y + u2 + o))));
-            storewords16(s0 + q + o, sum);
-            thirds[k] = _mm256_srli_epi16(_mm256_mulhi_epu16(sum, thirdmul), 1); // as third16
+            sums[k] = _mm256_add_epi16(
+                sum, _mm256_add_epi16(
+                         loadwords16(hsum + y + 2 + o),
+                         _mm256_add_epi16(widen16(own + y + u1 + o), widen16(own + y + u2 + o))));
         }
-        // packing works within 128-bit halves: put the quarters back in order
-        storebytes32(v0 + q,
-                     _mm256_permute4x64_epi64(_mm256_packus_epi16(thirds[0], thirds[1]), 0xd8));
+        putsums(y + OFF, sums[0], sums[1]);
     });
 #elif defined(SWEEPSIMD)
     // (own is read at y + u1 and y + u2, both within rows 0 to 479)
-    chunks16(ylo, yhi, [&](int y) {
+    chunks<16>(ylo, yhi, [&](int y) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i thirdmul = _mm_set1_epi16(static_cast<short>(43691));
         const int q = y + OFF;
@@ -635,7 +634,7 @@ inline lanes lanes0() {
     return _mm256_setzero_si256();
 }
 inline lanes loadlanes(const std::uint8_t* at) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return loadbytes32(at);
 }
 inline lanes add8(lanes a, lanes b) {
     return _mm256_add_epi8(a, b);
@@ -894,33 +893,22 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
 #ifdef SWEEPWIDE
     // As in a column: counts, sums, thirds and the class masks in one pass.
     for (int w = 0; w < VWORDS; ++w) m1[w] = m2[w] = m3[w] = livebits[w] = 0;
-    chunks32(xlo, xhi, [&](int x) {
-        const __m256i thirdmul = _mm256_set1_epi16(static_cast<short>(43691));
+    chunks<32>(xlo, xhi, [&](int x) {
         const int q = x + OFF;
         const __m256i cx = loadbytes32(clx + x); // count | liveness << 7
         const __m256i cnt = _mm256_add_epi8(
             _mm256_and_si256(cx, _mm256_set1_epi8(0x7f)),
             _mm256_add_epi8(loadbytes32(up1->count + x), loadbytes32(up2->count + x)));
-        const __m256i dead = _mm256_cmpgt_epi8(cx, _mm256_set1_epi8(-1)); // bit 7 clear
-        auto classbits = [&](int k) {
-            return unsigned(_mm256_movemask_epi8(_mm256_and_si256(
-                dead, _mm256_cmpeq_epi8(cnt, _mm256_set1_epi8(static_cast<char>(k))))));
-        };
-        putbits(m1, q, classbits(1));
-        putbits(m2, q, classbits(2));
-        putbits(m3, q, classbits(3));
+        putclasses(q, cnt, _mm256_cmpgt_epi8(cx, _mm256_set1_epi8(-1))); // dead: bit 7 clear
         putbits(livebits, q, unsigned(_mm256_movemask_epi8(cx)));
-        __m256i thirds[2];
+        __m256i sums[2];
         for (int k = 0; k < 2; ++k) {
             const int o = 16 * k;
-            const __m256i sum = _mm256_add_epi16(
+            sums[k] = _mm256_add_epi16(
                 loadwords16(sl + x + o),
                 _mm256_add_epi16(loadwords16(up1->sum + x + o), loadwords16(up2->sum + x + o)));
-            storewords16(s0 + q + o, sum);
-            thirds[k] = _mm256_srli_epi16(_mm256_mulhi_epu16(sum, thirdmul), 1); // as third16
         }
-        storebytes32(v0 + q,
-                     _mm256_permute4x64_epi64(_mm256_packus_epi16(thirds[0], thirds[1]), 0xd8));
+        putsums(q, sums[0], sums[1]);
     });
 #else
     for (int x = xlo; x <= xhi; ++x) {
