@@ -71,9 +71,12 @@ namespace SWEEPKERNEL {
 
 namespace {
 
-// Line arrays are indexed by q = position + OFF, so that the wrap's
-// positions -1 and -2 before a line have a place too.
-constexpr int OFF = 8;
+// Line arrays are indexed by q = position + qoffset: the bulk of a line
+// (the cells from its lowest visited position, 2 in the sweeps that visit
+// downwards and 1 in those that visit upwards) starts at q = 32, so that the
+// 32-wide passes fill whole halves of the mask words, and the wrap's
+// positions before a line have a place too.
+template <bool Desc> constexpr int qoffset = Desc ? 30 : 31;
 constexpr int WORDS = 11;  // bits for q from 0 to 703
 constexpr int VWORDS = 12; // WORDS rounded up to whole 256-bit vectors (the last word 0)
 constexpr int Q = 64 * WORDS;
@@ -186,8 +189,13 @@ inline void storewords16(std::uint16_t* at, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
 }
 // Sets the 32 bits of mask from bit q on (an overlapping chunk sets the
-// same bits again: harmless).
+// same bits again: harmless). Where q starts half a word, that half is
+// simply stored (the bits are little-endian on every processor with AVX2).
 inline void putbits(std::uint64_t* mask, int q, unsigned bits) {
+    if ((q & 31) == 0) {
+        std::memcpy(reinterpret_cast<unsigned char*>(mask) + (q >> 3), &bits, 4);
+        return;
+    }
     const int w = q >> 6, at = q & 63;
     mask[w] |= std::uint64_t(bits) << at;
     if (at > 32) mask[w + 1] |= std::uint64_t(bits) >> (64 - at);
@@ -478,6 +486,7 @@ template <bool Desc> void birthvalues(int lo, int hi) {
 
 // Column x of sweep 1 (Desc: y from 479 down to 1) or sweep 3 (y from 1 up to 478).
 template <bool Desc> void columnline(cell** pixel, int x) {
+    constexpr int OFF = qoffset<Desc>;
     constexpr int ylo = Desc ? 2 : 1, yhi = Desc ? 479 : 477, ylast = Desc ? 1 : 478;
     cell* const a = pixel[wrapcol(x - 2)];
     cell* const b = pixel[wrapcol(x - 1)];
@@ -886,6 +895,7 @@ void boxgridrow(cell** pixel, int r, rowbox* box) {
 // sweep 4 (x from 1 up to 638). up1, up2: the rows visited one and two
 // before; on return up2 holds this row.
 template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1, rowbox* up2) {
+    constexpr int OFF = qoffset<Desc>;
     const int xlo = Desc ? 2 : 1, xhi = Desc ? 639 : 637, xlast = Desc ? 1 : 638;
     const int qlo = xlo + OFF, qhi = xhi + OFF;
     const std::uint8_t* clx = rowclx[l];
