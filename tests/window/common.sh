@@ -47,11 +47,24 @@ start_app() {
   env --default-signal=INT "${PIN[@]}" "${1:-$PROGRAM}" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
   APP_PID=$!
   WINDOW=
-  local seen=
+  local seen= retried=
   # SDL may replace its first window when the renderer starts, so wait until
   # the same window has been seen twice in a row.
   for _ in $(seq 1 150); do
-    kill -0 "$APP_PID" 2>/dev/null || fail "program ended early: $(cat "$WORK/stderr")"
+    if ! kill -0 "$APP_PID" 2>/dev/null; then
+      # Now and then (twice in many runs, under ThreadSanitizer) libX11 could
+      # not connect to a fresh Xvfb that had just answered xdpyinfo. Once, with
+      # the server still answering, that is the server's doing: start again.
+      if [ -z "$retried" ] && grep -q "no display" "$WORK/stderr" && xdpyinfo >/dev/null 2>&1; then
+        echo "note: no connection to $DISPLAY at the first start ($(cat "$WORK/stderr")); starting again" >&2
+        retried=1
+        wait "$APP_PID" 2>/dev/null
+        env --default-signal=INT "${PIN[@]}" "${1:-$PROGRAM}" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
+        APP_PID=$!
+        continue
+      fi
+      fail "program ended early: $(cat "$WORK/stderr")"
+    fi
     seen=$(xdotool search --onlyvisible --name '^chromasweep$' 2>/dev/null | tail -n 1)
     if [ -n "$seen" ] && [ "$seen" = "$WINDOW" ]; then break; fi
     WINDOW=$seen
