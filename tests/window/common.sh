@@ -41,11 +41,17 @@ start_xvfb() {
 PIN=()
 taskset -c 2,3 true 2>/dev/null && PIN=(taskset -c 2,3)
 
-# start_app [BINARY]: starts the program (or BINARY) with SIGINT at its
-# default; sets APP_PID, WINDOW
-start_app() {
-  env --default-signal=INT "${PIN[@]}" "${1:-$PROGRAM}" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
+# launch BINARY: starts it in the background with SIGINT at its default,
+# output to $WORK/stdout and stderr; sets APP_PID
+launch() {
+  env --default-signal=INT "${PIN[@]}" "$1" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
   APP_PID=$!
+}
+
+# start_app [BINARY]: launches the program (or BINARY) and waits for its
+# window; sets APP_PID, WINDOW
+start_app() {
+  launch "${1:-$PROGRAM}"
   WINDOW=
   local seen= retried=
   # SDL may replace its first window when the renderer starts, so wait until
@@ -59,8 +65,7 @@ start_app() {
         echo "note: no connection to $DISPLAY at the first start ($(cat "$WORK/stderr")); starting again" >&2
         retried=1
         wait "$APP_PID" 2>/dev/null
-        env --default-signal=INT "${PIN[@]}" "${1:-$PROGRAM}" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
-        APP_PID=$!
+        launch "${1:-$PROGRAM}"
         continue
       fi
       fail "program ended early: $(cat "$WORK/stderr")"
