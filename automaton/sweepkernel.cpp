@@ -58,6 +58,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__) && !defined(SWEEPNOSIMD)
 #include <immintrin.h>
@@ -776,7 +777,9 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     wordlanes rings[8];
     lanes wc = lanes0();
     wordlanes ws = {lanes0(), lanes0()};
-    for (int j = 0; j < 644; ++j) { // extended column j is column j - 2
+    // Extended column j (column j - 2) into ring entry R = j & 7, and into
+    // the windows.
+    auto enter = [&]<int R>(int j) {
         const cell* col = pixel[wrapcol(j - 2)];
         lanes l1, l2, ov;
         if (contiguous) {
@@ -795,26 +798,37 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
             l2 = loadlanes(t2);
             ov = loadlanes(to);
         }
-        const int r = j & 7;
-        ringc[r] = add8(nonzerolanes(l1), nonzerolanes(l2));
-        rings[r] = add16(widen(l1), widen(l2));
-        ringo[r] = ov;
-        wc = add8(wc, ringc[r]);
-        ws = add16(ws, rings[r]);
-        if (j < 4) continue;
-        const int x = j - 4; // the window is columns x - 2 to x + 2
-        if (x >= 1) {
-            // The own row's two unvisited cells: x - 2 and x - 1, or x + 1 and x + 2.
-            const lanes pa = ringo[(Desc ? j - 4 : j - 1) & 7];
-            const lanes pb = ringo[(Desc ? j - 3 : j) & 7];
-            storelanes(clxgroup[x & 15], add8(wc, add8(nonzerolanes(pa), nonzerolanes(pb))),
-                       ringo[(j - 2) & 7]);
-            storewordlanes(slgroup[x & 15], add16(ws, add16(widen(pa), widen(pb))));
-            if ((x & 15) == 15) transposegroup(x - 15); // (x 0 of the first group is never read)
+        ringc[R] = add8(nonzerolanes(l1), nonzerolanes(l2));
+        rings[R] = add16(widen(l1), widen(l2));
+        ringo[R] = ov;
+        wc = add8(wc, ringc[R]);
+        ws = add16(ws, rings[R]);
+    };
+    // Column x: its window is columns x - 2 to x + 2, extended columns x to
+    // x + 4, the last of them entering at ring entry R.
+    auto column = [&]<int R>(int x) {
+        enter.template operator()<R>(x + 4);
+        // The own row's two unvisited cells: x - 2 and x - 1, or x + 1 and x + 2.
+        const lanes pa = ringo[(Desc ? R - 4 : R - 1) & 7];
+        const lanes pb = ringo[(Desc ? R - 3 : R) & 7];
+        storelanes(clxgroup[x & 15], add8(wc, add8(nonzerolanes(pa), nonzerolanes(pb))),
+                   ringo[(R - 2) & 7]);
+        storewordlanes(slgroup[x & 15], add16(ws, add16(widen(pa), widen(pb))));
+        wc = sub8(wc, ringc[(R - 4) & 7]);
+        ws = sub16(ws, rings[(R - 4) & 7]);
+    };
+    enter.template operator()<0>(0);
+    enter.template operator()<1>(1);
+    enter.template operator()<2>(2);
+    enter.template operator()<3>(3);
+    // 16 columns at a time, unrolled so that every ring entry is a fixed
+    // place (x 0 of the first group is never read).
+    for (int x0 = 0; x0 < 640; x0 += 16) {
+        [&]<int... K>(std::integer_sequence<int, K...>) {
+            (column.template operator()<(K + 4) & 7>(x0 + K), ...);
         }
-        const int out = (j - 4) & 7;
-        wc = sub8(wc, ringc[out]);
-        ws = sub16(ws, rings[out]);
+        (std::make_integer_sequence<int, 16>{});
+        transposegroup(x0);
     }
 #else
     std::uint8_t before[BLOCK] = {}; // the own cells of the column before
