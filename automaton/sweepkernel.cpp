@@ -114,6 +114,7 @@ alignas(64) std::uint8_t blive[644][BLOCK];
 #endif
 #ifdef SWEEPSIMD
 // per x of a group of 16: static count | own liveness << 7, and static sum
+// (its lanes in wordlanes order)
 alignas(64) std::uint8_t clxgroup[16][BLOCK];
 alignas(64) std::uint16_t slgroup[16][BLOCK];
 #else
@@ -636,8 +637,9 @@ template <bool Desc> void columnline(cell** pixel, int x) {
 
 #ifdef SWEEPSIMD
 // A row block's lanes: one byte per row of the block in a vector (lanes), or
-// one 16-bit value per row in two (wordlanes: rows 0 to BLOCK/2 - 1, then
-// the rest).
+// one 16-bit value per row in two (wordlanes, in the order byte unpacking
+// gives: with SSE2 rows 0 to 7, then 8 to 15; with AVX2 rows 0 to 7 and 16 to
+// 23, then 8 to 15 and 24 to 31, as each 128-bit half unpacks by itself).
 #ifdef SWEEPWIDE
 using lanes = __m256i;
 inline lanes lanes0() {
@@ -658,9 +660,12 @@ inline lanes nonzerolanes(lanes v) {
 struct wordlanes {
     __m256i lo, hi;
 };
-inline wordlanes widen(lanes v) {
-    return {_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)),
-            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1))};
+// a + b per lane, as 16-bit values: each pair of bytes side by side, summed
+// by a multiply-add (unsigned bytes times 1: no saturation below 32767).
+inline wordlanes pairsum(lanes a, lanes b) {
+    const __m256i ones = _mm256_set1_epi8(1);
+    return {_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), ones),
+            _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), ones)};
 }
 inline wordlanes add16(wordlanes a, wordlanes b) {
     return {_mm256_add_epi16(a.lo, b.lo), _mm256_add_epi16(a.hi, b.hi)};
@@ -668,11 +673,11 @@ inline wordlanes add16(wordlanes a, wordlanes b) {
 inline wordlanes sub16(wordlanes a, wordlanes b) {
     return {_mm256_sub_epi16(a.lo, b.lo), _mm256_sub_epi16(a.hi, b.hi)};
 }
-// Stores count | liveness of own << 7 (0 where own is 0, else 0x80).
-inline void storelanes(std::uint8_t* at, lanes count, lanes own) {
-    const lanes live = _mm256_andnot_si256(_mm256_cmpeq_epi8(own, _mm256_setzero_si256()),
-                                           _mm256_set1_epi8(static_cast<char>(0x80)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_or_si256(count, live));
+// Stores count | live << 7, where live is 1 or 0 per lane (a 16-bit shift
+// moves each byte's bit 0 to its bit 7, the bytes' other bits being 0).
+inline void storelanes(std::uint8_t* at, lanes count, lanes live) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                       _mm256_or_si256(count, _mm256_slli_epi16(live, 7)));
 }
 inline void storewordlanes(std::uint16_t* at, wordlanes v) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), v.lo);
@@ -701,16 +706,18 @@ struct wordlanes {
 inline wordlanes widen(lanes v) {
     return {_mm_unpacklo_epi8(v, _mm_setzero_si128()), _mm_unpackhi_epi8(v, _mm_setzero_si128())};
 }
+inline wordlanes pairsum(lanes a, lanes b) {
+    const wordlanes wa = widen(a), wb = widen(b);
+    return {_mm_add_epi16(wa.lo, wb.lo), _mm_add_epi16(wa.hi, wb.hi)};
+}
 inline wordlanes add16(wordlanes a, wordlanes b) {
     return {_mm_add_epi16(a.lo, b.lo), _mm_add_epi16(a.hi, b.hi)};
 }
 inline wordlanes sub16(wordlanes a, wordlanes b) {
     return {_mm_sub_epi16(a.lo, b.lo), _mm_sub_epi16(a.hi, b.hi)};
 }
-inline void storelanes(std::uint8_t* at, lanes count, lanes own) {
-    const lanes live = _mm_andnot_si128(_mm_cmpeq_epi8(own, _mm_setzero_si128()),
-                                        _mm_set1_epi8(static_cast<char>(0x80)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(count, live));
+inline void storelanes(std::uint8_t* at, lanes count, lanes live) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(count, _mm_slli_epi16(live, 7)));
 }
 inline void storewordlanes(std::uint16_t* at, wordlanes v) {
     _mm_store_si128(reinterpret_cast<__m128i*>(at), v.lo);
@@ -753,8 +760,10 @@ void transposegroup(int x0) {
                 }
                 for (int k = 0; k < 8; ++k) w[k] = t[k];
             }
+            // (wordlanes order: with AVX2, lanes 8 to 15 are rows 16 to 23, and back)
+            const int row = BLOCK == 32 && (h == 8 || h == 16) ? 24 - h : h;
             for (int l = 0; l < 8; ++l)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsl[h + l] + x0 + x), w[l]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsl[row + l] + x0 + x), w[l]);
         }
     }
 }
@@ -773,7 +782,7 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     // subtract the one that leaves: exact, since bytes and 16-bit lanes wrap
     // and every window's true value fits), with the last columns kept in a
     // ring of eight.
-    lanes ringc[8], ringo[8];
+    lanes ringc[8], ringo[8], ringz[8]; // ringz: own cells live (1) or not
     wordlanes rings[8];
     lanes wc = lanes0();
     wordlanes ws = {lanes0(), lanes0()};
@@ -799,8 +808,9 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
             ov = loadlanes(to);
         }
         ringc[R] = add8(nonzerolanes(l1), nonzerolanes(l2));
-        rings[R] = add16(widen(l1), widen(l2));
+        rings[R] = pairsum(l1, l2);
         ringo[R] = ov;
+        ringz[R] = nonzerolanes(ov);
         wc = add8(wc, ringc[R]);
         ws = add16(ws, rings[R]);
     };
@@ -809,11 +819,9 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     auto column = [&]<int R>(int x) {
         enter.template operator()<R>(x + 4);
         // The own row's two unvisited cells: x - 2 and x - 1, or x + 1 and x + 2.
-        const lanes pa = ringo[(Desc ? R - 4 : R - 1) & 7];
-        const lanes pb = ringo[(Desc ? R - 3 : R) & 7];
-        storelanes(clxgroup[x & 15], add8(wc, add8(nonzerolanes(pa), nonzerolanes(pb))),
-                   ringo[(R - 2) & 7]);
-        storewordlanes(slgroup[x & 15], add16(ws, add16(widen(pa), widen(pb))));
+        constexpr int a = (Desc ? R - 4 : R - 1) & 7, b = (Desc ? R - 3 : R) & 7;
+        storelanes(clxgroup[x & 15], add8(wc, add8(ringz[a], ringz[b])), ringz[(R - 2) & 7]);
+        storewordlanes(slgroup[x & 15], add16(ws, pairsum(ringo[a], ringo[b])));
         wc = sub8(wc, ringc[(R - 4) & 7]);
         ws = sub16(ws, rings[(R - 4) & 7]);
     };
