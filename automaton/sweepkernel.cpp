@@ -414,6 +414,16 @@ template <bool Desc, class Draw> inline void drawvisits(int lo, int hi, Draw dra
     }
 }
 
+// Draws the visits of column x or row y, positions lo to hi, from nv. Not
+// inlined: in a function of their own the draws have the registers to keep
+// the clip and the addresses in.
+template <bool Desc> [[gnu::noinline]] void drawcolumn(int x, int lo, int hi) {
+    drawvisits<Desc>(lo, hi, [x](int y) { drawcell(x, y, nv[y + qoffset<Desc>]); });
+}
+template <bool Desc> [[gnu::noinline]] void drawrow(int y, int lo, int hi) {
+    drawvisits<Desc>(lo, hi, [y](int x) { drawcell(x, y, nv[x + qoffset<Desc>]); });
+}
+
 // The visit of cell (x, y) straight from the grid, for the last cell of a
 // line: col holds the columns x - 2 to x + 2 and row the rows y - 2 to y + 2,
 // wrapped where outside.
@@ -628,7 +638,7 @@ template <bool Desc> void columnline(cell** pixel, int x) {
 
     std::memcpy(own + ylo, nv + qlo, static_cast<std::size_t>(yhi - ylo + 1));
     // Every visit drawn, in visiting order.
-    drawvisits<Desc>(ylo, yhi, [x](int y) { drawcell(x, y, nv[y + OFF]); });
+    drawcolumn<Desc>(x, ylo, yhi);
     cell* const cols[5] = {a, b, own, c, d};
     constexpr int rows[5] = {wraprow(ylast - 2), wraprow(ylast - 1), ylast, wraprow(ylast + 1),
                              wraprow(ylast + 2)};
@@ -962,7 +972,7 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     for (int w = 0; w < WORDS; ++w) changed[w] = livebits[w] | births[w];
     // (no visit reads the grid between these stores: any order will do)
     eachbitup(changed, [&](int q) { pixel[q - OFF][y] = nv[q]; });
-    drawvisits<Desc>(xlo, xhi, [y](int x) { drawcell(x, y, nv[x + OFF]); });
+    drawrow<Desc>(y, xlo, xhi);
     cell* const cols[5] = {pixel[wrapcol(xlast - 2)], pixel[wrapcol(xlast - 1)], pixel[xlast],
                            pixel[wrapcol(xlast + 1)], pixel[wrapcol(xlast + 2)]};
     const int rows[5] = {wraprow(y - 2), wraprow(y - 1), y, wraprow(y + 1), wraprow(y + 2)};

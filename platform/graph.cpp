@@ -16,6 +16,8 @@ alignas(64) index8 video[ROWBYTES * VIDEOHEIGHT];
 int width = 0;
 int height = 0;
 std::uint64_t clip = 0;
+bool counting = false;
+long long drawcount = 0;
 } // namespace graph
 
 namespace {
@@ -46,8 +48,7 @@ rgb6 palette[256];
 char driverfile[80] = ""; // the file name initgraph last formed
 char message[160];
 bool lowmemory = false;
-long long drawcount = 0; // putpixel calls while counting
-bool countingdraws = false;
+bool countingdraws = false; // a test counts putpixel calls
 
 void setuptables() {
     if (drivercount >= 0) return;
@@ -178,8 +179,9 @@ void initgraph(int* driver, int* mode, const char* path) {
     defaultpalette(initial);
     for (int i = 0; i < 256; ++i) setrgbpalette(i, initial[i].r, initial[i].g, initial[i].b);
     svga256entermode(w, h); // ends the program if the display cannot show the mode
-    drawcount = 0;
+    graph::drawcount = 0;
     graph::clip = countingdraws ? 0 : graph::cliprect();
+    graph::counting = countingdraws;
     active = true;
     *driver = number;
 }
@@ -219,6 +221,7 @@ void setrgbpalette(int entry, int red, int green, int blue) {
 void closegraph() {
     if (!active) return;
     graph::clip = 0;
+    graph::counting = false;
     currentdisplay()->close();
     active = false;
     std::free(workbuffer);
@@ -234,14 +237,6 @@ int getmaxy() {
     return graph::height - 1;
 }
 
-void graph::offscreen(int x, int y, int colour) {
-    if (!active || !countingdraws) return;
-    ++drawcount;
-    if (static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
-        static_cast<unsigned>(y) < static_cast<unsigned>(height))
-        store(video[screenoffset(x, y)], colour);
-}
-
 const rgb6* graphpalette() {
     return palette;
 }
@@ -255,7 +250,7 @@ bool graphactive() {
 }
 
 long long putpixelcalls() {
-    return drawcount;
+    return graph::drawcount;
 }
 
 void graphsimulatelowmemory(bool on) {
@@ -264,8 +259,10 @@ void graphsimulatelowmemory(bool on) {
 
 void countputpixels(bool on) {
     countingdraws = on;
-    drawcount = 0;
-    if (active) graph::clip = on ? 0 : graph::cliprect();
+    graph::drawcount = 0;
+    if (!active) return;
+    graph::clip = on ? 0 : graph::cliprect();
+    graph::counting = on;
 }
 
 void graphreset() {

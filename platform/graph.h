@@ -100,17 +100,32 @@ template <class Byte> inline std::uint8_t load(const Byte& at) {
     return static_cast<std::uint8_t>(
         std::atomic_ref<Byte>(const_cast<Byte&>(at)).load(std::memory_order_relaxed));
 }
+// A pixel's store: the relaxed atomic byte store above. GCC treats every
+// atomic store as one that may change any memory, so a loop of putpixel
+// calls would load the clip again after each pixel; on x86-64 the same
+// single byte move is written out, telling the compiler that it changes that
+// byte only. (ThreadSanitizer builds keep the atomic store, which it checks.)
+inline void storepixel(index8& at, int colour) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+    asm("movb %b1, %0" : "=m"(at) : "q"(colour));
+#else
+    store(at, colour);
+#endif
+}
 extern int width;
 extern int height;
 // What putpixel clips to: the width in the low 32 bits, the height in the
-// high ones. Tests set it to 0 to send every call to offscreen(), which
-// counts the calls.
+// high ones. While a test counts putpixel calls it is 0, which sends every
+// call to the counting path.
 extern std::uint64_t clip;
 inline std::uint64_t cliprect() {
     return std::uint64_t(unsigned(height)) << 32 | unsigned(width);
 }
-// A putpixel outside the clip: dropped, or counted and drawn while a test counts.
-[[gnu::cold]] void offscreen(int x, int y, int colour);
+// Counting: on while a test counts putpixel calls (graphics active), and the
+// count. (A long long: a store to it cannot change the clip, so a loop of
+// putpixel calls keeps the clip in registers.)
+extern bool counting;
+extern long long drawcount;
 } // namespace graph
 
 // Sets one pixel to a palette entry (low 8 bits); points outside the screen
@@ -119,9 +134,14 @@ inline void putpixel(int x, int y, int colour) {
     const std::uint64_t clip = graph::clip;
     const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
     // Inside is the path to lay out straight.
-    if (ux < static_cast<std::uint32_t>(clip) && uy < static_cast<std::uint32_t>(clip >> 32))
-        [[likely]]
-        graph::store(graph::video[graph::screenoffset(ux, uy)], colour);
-    else
-        graph::offscreen(x, y, colour);
+    if (__builtin_expect(ux < static_cast<std::uint32_t>(clip) &&
+                             uy < static_cast<std::uint32_t>(clip >> 32),
+                         1)) {
+        graph::storepixel(graph::video[graph::screenoffset(ux, uy)], colour);
+    } else if (__builtin_expect(graph::counting, 0)) {
+        ++graph::drawcount;
+        if (ux < static_cast<std::uint32_t>(graph::width) &&
+            uy < static_cast<std::uint32_t>(graph::height))
+            graph::storepixel(graph::video[graph::screenoffset(ux, uy)], colour);
+    }
 }
