@@ -902,11 +902,39 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
 
 // Boxes a row whose value at x (from -2 to 641) is v[x].
 void boxrow(const std::uint8_t* v, rowbox* box) {
+#ifdef SWEEPWIDE
+    chunks<32>(1, 639, [&](int x) {
+        const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(1);
+        const __m256i a = loadbytes32(v + x - 2), b = loadbytes32(v + x - 1),
+                      c = loadbytes32(v + x), d = loadbytes32(v + x + 1),
+                      e = loadbytes32(v + x + 2);
+        // live cells counted as 5 less the zeros (a compare gives -1 for each)
+        __m256i zeros = _mm256_add_epi8(
+            _mm256_add_epi8(_mm256_cmpeq_epi8(a, zero), _mm256_cmpeq_epi8(b, zero)),
+            _mm256_add_epi8(_mm256_cmpeq_epi8(c, zero), _mm256_cmpeq_epi8(d, zero)));
+        zeros = _mm256_add_epi8(zeros, _mm256_cmpeq_epi8(e, zero));
+        storebytes32(box->count + x, _mm256_add_epi8(zeros, _mm256_set1_epi8(5)));
+        // Sums of unpacked pairs (multiply-adds by 1): lo holds x to x + 7
+        // and x + 16 to x + 23, hi the others, as each 128-bit half unpacks
+        // by itself.
+        const __m256i lo = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), ones),
+                             _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c, d), ones)),
+            _mm256_unpacklo_epi8(e, zero));
+        const __m256i hi = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), ones),
+                             _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c, d), ones)),
+            _mm256_unpackhi_epi8(e, zero));
+        storewords16(box->sum + x, _mm256_permute2x128_si256(lo, hi, 0x20));
+        storewords16(box->sum + x + 16, _mm256_permute2x128_si256(lo, hi, 0x31));
+    });
+#else
     for (int x = 1; x < 640; ++x) {
         box->count[x] = static_cast<std::uint8_t>(nz(v[x - 2]) + nz(v[x - 1]) + nz(v[x]) +
                                                   nz(v[x + 1]) + nz(v[x + 2]));
         box->sum[x] = static_cast<std::uint16_t>(v[x - 2] + v[x - 1] + v[x] + v[x + 1] + v[x + 2]);
     }
+#endif
 }
 
 // Boxes row r as the grid holds it, straight from the grid.
