@@ -202,6 +202,24 @@ inline void putbits(std::uint64_t* mask, int q, unsigned bits) {
     mask[w] |= std::uint64_t(bits) << at;
     if (at > 32) mask[w + 1] |= std::uint64_t(bits) >> (64 - at);
 }
+// The 16-bit sums a + b + c + d of 32 byte lanes, as sums of unpacked pairs
+// (multiply-adds by 1). They come in unpacking order: lo holds lanes 0 to 7
+// and 16 to 23, hi the others, as each 128-bit half unpacks by itself.
+struct sums32 {
+    __m256i lo, hi;
+};
+inline sums32 sums4(__m256i a, __m256i b, __m256i c, __m256i d) {
+    const __m256i ones = _mm256_set1_epi8(1);
+    return {_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), ones),
+                             _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c, d), ones)),
+            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), ones),
+                             _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c, d), ones))};
+}
+// Stores such sums in lane order.
+inline void storesums(std::uint16_t* at, sums32 s) {
+    storewords16(at, _mm256_permute2x128_si256(s.lo, s.hi, 0x20));
+    storewords16(at + 16, _mm256_permute2x128_si256(s.lo, s.hi, 0x31));
+}
 // The class masks of 32 cells from q on: the dead ones (dead: 0xff) whose
 // static count is 1, 2 and 3, from compares.
 inline void putclasses(int q, __m256i count, __m256i dead) {
@@ -510,19 +528,15 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     const int inlo = rlo < 0 ? 0 : rlo, inhi = rhi > 479 ? 479 : rhi;
 #ifdef SWEEPWIDE
     chunks<32>(inlo, inhi, [&](int r) {
-        // live cells counted as 4 less the zeros (a compare gives -1 for each)
         const __m256i zero = _mm256_setzero_si256();
-        __m256i cnt = _mm256_add_epi8(_mm256_cmpeq_epi8(loadbytes32(a + r), zero),
-                                      _mm256_cmpeq_epi8(loadbytes32(b + r), zero));
-        cnt = _mm256_add_epi8(cnt, _mm256_add_epi8(_mm256_cmpeq_epi8(loadbytes32(c + r), zero),
-                                                   _mm256_cmpeq_epi8(loadbytes32(d + r), zero)));
+        const __m256i va = loadbytes32(a + r), vb = loadbytes32(b + r), vc = loadbytes32(c + r),
+                      vd = loadbytes32(d + r);
+        // live cells counted as 4 less the zeros (a compare gives -1 for each)
+        const __m256i cnt = _mm256_add_epi8(
+            _mm256_add_epi8(_mm256_cmpeq_epi8(va, zero), _mm256_cmpeq_epi8(vb, zero)),
+            _mm256_add_epi8(_mm256_cmpeq_epi8(vc, zero), _mm256_cmpeq_epi8(vd, zero)));
         storebytes32(hc + r + OFF, _mm256_add_epi8(cnt, _mm256_set1_epi8(4)));
-        for (int k = 0; k < 32; k += 16) {
-            const __m256i sum =
-                _mm256_add_epi16(_mm256_add_epi16(widen16(a + r + k), widen16(b + r + k)),
-                                 _mm256_add_epi16(widen16(c + r + k), widen16(d + r + k)));
-            storewords16(hs + r + OFF + k, sum);
-        }
+        storesums(hs + r + OFF, sums4(va, vb, vc, vd));
     });
 #elif defined(SWEEPSIMD)
     chunks<16>(inlo, inhi, [&](int r) {
@@ -904,7 +918,7 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
 void boxrow(const std::uint8_t* v, rowbox* box) {
 #ifdef SWEEPWIDE
     chunks<32>(1, 639, [&](int x) {
-        const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(1);
+        const __m256i zero = _mm256_setzero_si256();
         const __m256i a = loadbytes32(v + x - 2), b = loadbytes32(v + x - 1),
                       c = loadbytes32(v + x), d = loadbytes32(v + x + 1),
                       e = loadbytes32(v + x + 2);
@@ -914,19 +928,10 @@ void boxrow(const std::uint8_t* v, rowbox* box) {
             _mm256_add_epi8(_mm256_cmpeq_epi8(c, zero), _mm256_cmpeq_epi8(d, zero)));
         zeros = _mm256_add_epi8(zeros, _mm256_cmpeq_epi8(e, zero));
         storebytes32(box->count + x, _mm256_add_epi8(zeros, _mm256_set1_epi8(5)));
-        // Sums of unpacked pairs (multiply-adds by 1): lo holds x to x + 7
-        // and x + 16 to x + 23, hi the others, as each 128-bit half unpacks
-        // by itself.
-        const __m256i lo = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), ones),
-                             _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c, d), ones)),
-            _mm256_unpacklo_epi8(e, zero));
-        const __m256i hi = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), ones),
-                             _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c, d), ones)),
-            _mm256_unpackhi_epi8(e, zero));
-        storewords16(box->sum + x, _mm256_permute2x128_si256(lo, hi, 0x20));
-        storewords16(box->sum + x + 16, _mm256_permute2x128_si256(lo, hi, 0x31));
+        sums32 sum = sums4(a, b, c, d);
+        sum.lo = _mm256_add_epi16(sum.lo, _mm256_unpacklo_epi8(e, zero));
+        sum.hi = _mm256_add_epi16(sum.hi, _mm256_unpackhi_epi8(e, zero));
+        storesums(box->sum + x, sum);
     });
 #else
     for (int x = 1; x < 640; ++x) {
