@@ -750,7 +750,52 @@ inline void storewordlanes(std::uint16_t* at, wordlanes v) {
 #endif
 #endif
 
-#ifdef SWEEPSIMD
+#ifdef SWEEPWIDE
+// Puts x0 to x0 + 15 of the block's static counts and sums, given per x in
+// clxgroup and slgroup, into row order: rowclx and rowsl. The interleaving
+// works within 128-bit halves, so each 256-bit step transposes two blocks:
+// lanes 0 to 15 and 16 to 31 of the counts, two groups of 8 of the sums.
+void transposegroup(int x0) {
+    auto storehalves = [](void* low, void* high, __m256i v) {
+        _mm_storeu_si128(static_cast<__m128i*>(low), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(static_cast<__m128i*>(high), _mm256_extracti128_si256(v, 1));
+    };
+    __m256i r[16];
+    for (int k = 0; k < 16; ++k)
+        r[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(clxgroup[k]));
+    // 16 x 16 byte transposes in four rounds of interleaving.
+    for (int round = 0; round < 4; ++round) {
+        __m256i t[16];
+        for (int k = 0; k < 8; ++k) {
+            t[2 * k] = _mm256_unpacklo_epi8(r[k], r[k + 8]);
+            t[2 * k + 1] = _mm256_unpackhi_epi8(r[k], r[k + 8]);
+        }
+        for (int k = 0; k < 16; ++k) r[k] = t[k];
+    }
+    for (int l = 0; l < 16; ++l) storehalves(rowclx[l] + x0, rowclx[16 + l] + x0, r[l]);
+    for (int x = 0; x < 16; x += 8) {
+        for (int h = 0; h < BLOCK; h += 16) { // lanes h to h + 15
+            __m256i w[8];
+            for (int k = 0; k < 8; ++k)
+                w[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(&slgroup[x + k][h]));
+            // 8 x 8 transposes of 16-bit values in three rounds of interleaving.
+            for (int round = 0; round < 3; ++round) {
+                __m256i t[8];
+                for (int k = 0; k < 4; ++k) {
+                    t[2 * k] = _mm256_unpacklo_epi16(w[k], w[k + 4]);
+                    t[2 * k + 1] = _mm256_unpackhi_epi16(w[k], w[k + 4]);
+                }
+                for (int k = 0; k < 8; ++k) w[k] = t[k];
+            }
+            // (wordlanes order: lanes 0 to 7 are rows 0 to 7, 8 to 15 rows 16
+            // to 23, 16 to 23 rows 8 to 15, 24 to 31 rows 24 to 31)
+            const int low = h == 0 ? 0 : 8, high = h == 0 ? 16 : 24;
+            for (int l = 0; l < 8; ++l)
+                storehalves(rowsl[low + l] + x0 + x, rowsl[high + l] + x0 + x, w[l]);
+        }
+    }
+}
+#elif defined(SWEEPSIMD)
 // Puts x0 to x0 + 15 of the block's static counts and sums, given per x in
 // clxgroup and slgroup, into row order: rowclx and rowsl.
 void transposegroup(int x0) {
@@ -784,10 +829,8 @@ void transposegroup(int x0) {
                 }
                 for (int k = 0; k < 8; ++k) w[k] = t[k];
             }
-            // (wordlanes order: with AVX2, lanes 8 to 15 are rows 16 to 23, and back)
-            const int row = BLOCK == 32 && (h == 8 || h == 16) ? 24 - h : h;
             for (int l = 0; l < 8; ++l)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsl[row + l] + x0 + x), w[l]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsl[h + l] + x0 + x), w[l]);
         }
     }
 }
