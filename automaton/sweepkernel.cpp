@@ -750,6 +750,60 @@ inline void storewordlanes(std::uint16_t* at, wordlanes v) {
 #endif
 #endif
 
+#ifdef SWEEPSIMD
+// Interleaving the bytes or the 16-bit values of two vectors' low or high
+// halves (256-bit vectors: of each 128-bit half by itself).
+inline __m128i unpacklo8(__m128i a, __m128i b) {
+    return _mm_unpacklo_epi8(a, b);
+}
+inline __m128i unpackhi8(__m128i a, __m128i b) {
+    return _mm_unpackhi_epi8(a, b);
+}
+inline __m128i unpacklo16(__m128i a, __m128i b) {
+    return _mm_unpacklo_epi16(a, b);
+}
+inline __m128i unpackhi16(__m128i a, __m128i b) {
+    return _mm_unpackhi_epi16(a, b);
+}
+#ifdef SWEEPWIDE
+inline __m256i unpacklo8(__m256i a, __m256i b) {
+    return _mm256_unpacklo_epi8(a, b);
+}
+inline __m256i unpackhi8(__m256i a, __m256i b) {
+    return _mm256_unpackhi_epi8(a, b);
+}
+inline __m256i unpacklo16(__m256i a, __m256i b) {
+    return _mm256_unpacklo_epi16(a, b);
+}
+inline __m256i unpackhi16(__m256i a, __m256i b) {
+    return _mm256_unpackhi_epi16(a, b);
+}
+#endif
+// Transposes 16 x 16 bytes (byte l of r[k] becomes byte k of r[l]) in four
+// rounds of interleaving; in each 128-bit half by itself.
+template <class V> void transposebytes(V (&r)[16]) {
+    for (int round = 0; round < 4; ++round) {
+        V t[16];
+        for (int k = 0; k < 8; ++k) {
+            t[2 * k] = unpacklo8(r[k], r[k + 8]);
+            t[2 * k + 1] = unpackhi8(r[k], r[k + 8]);
+        }
+        for (int k = 0; k < 16; ++k) r[k] = t[k];
+    }
+}
+// The same for 8 x 8 16-bit values, in three rounds.
+template <class V> void transposewords(V (&w)[8]) {
+    for (int round = 0; round < 3; ++round) {
+        V t[8];
+        for (int k = 0; k < 4; ++k) {
+            t[2 * k] = unpacklo16(w[k], w[k + 4]);
+            t[2 * k + 1] = unpackhi16(w[k], w[k + 4]);
+        }
+        for (int k = 0; k < 8; ++k) w[k] = t[k];
+    }
+}
+#endif
+
 #ifdef SWEEPWIDE
 // Puts x0 to x0 + 15 of the block's static counts and sums, given per x in
 // clxgroup and slgroup, into row order: rowclx and rowsl. The interleaving
@@ -763,30 +817,14 @@ void transposegroup(int x0) {
     __m256i r[16];
     for (int k = 0; k < 16; ++k)
         r[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(clxgroup[k]));
-    // 16 x 16 byte transposes in four rounds of interleaving.
-    for (int round = 0; round < 4; ++round) {
-        __m256i t[16];
-        for (int k = 0; k < 8; ++k) {
-            t[2 * k] = _mm256_unpacklo_epi8(r[k], r[k + 8]);
-            t[2 * k + 1] = _mm256_unpackhi_epi8(r[k], r[k + 8]);
-        }
-        for (int k = 0; k < 16; ++k) r[k] = t[k];
-    }
+    transposebytes(r);
     for (int l = 0; l < 16; ++l) storehalves(rowclx[l] + x0, rowclx[16 + l] + x0, r[l]);
     for (int x = 0; x < 16; x += 8) {
         for (int h = 0; h < BLOCK; h += 16) { // lanes h to h + 15
             __m256i w[8];
             for (int k = 0; k < 8; ++k)
                 w[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(&slgroup[x + k][h]));
-            // 8 x 8 transposes of 16-bit values in three rounds of interleaving.
-            for (int round = 0; round < 3; ++round) {
-                __m256i t[8];
-                for (int k = 0; k < 4; ++k) {
-                    t[2 * k] = _mm256_unpacklo_epi16(w[k], w[k + 4]);
-                    t[2 * k + 1] = _mm256_unpackhi_epi16(w[k], w[k + 4]);
-                }
-                for (int k = 0; k < 8; ++k) w[k] = t[k];
-            }
+            transposewords(w);
             // (wordlanes order: lanes 0 to 7 are rows 0 to 7, 8 to 15 rows 16
             // to 23, 16 to 23 rows 8 to 15, 24 to 31 rows 24 to 31)
             const int low = h == 0 ? 0 : 8, high = h == 0 ? 16 : 24;
@@ -803,15 +841,7 @@ void transposegroup(int x0) {
         __m128i r[16];
         for (int k = 0; k < 16; ++k)
             r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(&clxgroup[k][h]));
-        // 16 x 16 byte transpose in four rounds of interleaving.
-        for (int round = 0; round < 4; ++round) {
-            __m128i t[16];
-            for (int k = 0; k < 8; ++k) {
-                t[2 * k] = _mm_unpacklo_epi8(r[k], r[k + 8]);
-                t[2 * k + 1] = _mm_unpackhi_epi8(r[k], r[k + 8]);
-            }
-            for (int k = 0; k < 16; ++k) r[k] = t[k];
-        }
+        transposebytes(r);
         for (int l = 0; l < 16; ++l)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(rowclx[h + l] + x0), r[l]);
     }
@@ -820,15 +850,7 @@ void transposegroup(int x0) {
             __m128i w[8];
             for (int k = 0; k < 8; ++k)
                 w[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(&slgroup[x + k][h]));
-            // 8 x 8 transpose of 16-bit values in three rounds of interleaving.
-            for (int round = 0; round < 3; ++round) {
-                __m128i t[8];
-                for (int k = 0; k < 4; ++k) {
-                    t[2 * k] = _mm_unpacklo_epi16(w[k], w[k + 4]);
-                    t[2 * k + 1] = _mm_unpackhi_epi16(w[k], w[k + 4]);
-                }
-                for (int k = 0; k < 8; ++k) w[k] = t[k];
-            }
+            transposewords(w);
             for (int l = 0; l < 8; ++l)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsl[h + l] + x0 + x), w[l]);
         }
