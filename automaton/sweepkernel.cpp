@@ -202,18 +202,24 @@ inline void putbits(std::uint64_t* mask, int q, unsigned bits) {
     mask[w] |= std::uint64_t(bits) << at;
     if (at > 32) mask[w + 1] |= std::uint64_t(bits) >> (64 - at);
 }
-// The 16-bit sums a + b + c + d of 32 byte lanes, as sums of unpacked pairs
-// (multiply-adds by 1). They come in unpacking order: lo holds lanes 0 to 7
-// and 16 to 23, hi the others, as each 128-bit half unpacks by itself.
+// 32 16-bit values in two vectors, in the order byte unpacking gives: lo
+// holds lanes 0 to 7 and 16 to 23, hi the others, as each 128-bit half
+// unpacks by itself.
 struct sums32 {
     __m256i lo, hi;
 };
-inline sums32 sums4(__m256i a, __m256i b, __m256i c, __m256i d) {
+// a + b per byte lane, as 16-bit values: each pair of bytes side by side,
+// summed by a multiply-add (unsigned bytes times 1: no saturation below
+// 32767).
+inline sums32 pairsum(__m256i a, __m256i b) {
     const __m256i ones = _mm256_set1_epi8(1);
-    return {_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), ones),
-                             _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c, d), ones)),
-            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), ones),
-                             _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c, d), ones))};
+    return {_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), ones),
+            _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), ones)};
+}
+// a + b + c + d per byte lane, the same way.
+inline sums32 sums4(__m256i a, __m256i b, __m256i c, __m256i d) {
+    const sums32 ab = pairsum(a, b), cd = pairsum(c, d);
+    return {_mm256_add_epi16(ab.lo, cd.lo), _mm256_add_epi16(ab.hi, cd.hi)};
 }
 // Stores such sums in lane order.
 inline void storesums(std::uint16_t* at, sums32 s) {
@@ -681,16 +687,7 @@ inline lanes sub8(lanes a, lanes b) {
 inline lanes nonzerolanes(lanes v) {
     return _mm256_andnot_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()), _mm256_set1_epi8(1));
 }
-struct wordlanes {
-    __m256i lo, hi;
-};
-// a + b per lane, as 16-bit values: each pair of bytes side by side, summed
-// by a multiply-add (unsigned bytes times 1: no saturation below 32767).
-inline wordlanes pairsum(lanes a, lanes b) {
-    const __m256i ones = _mm256_set1_epi8(1);
-    return {_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), ones),
-            _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), ones)};
-}
+using wordlanes = sums32; // (pairsum makes them)
 inline wordlanes add16(wordlanes a, wordlanes b) {
     return {_mm256_add_epi16(a.lo, b.lo), _mm256_add_epi16(a.hi, b.hi)};
 }
