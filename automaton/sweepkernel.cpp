@@ -318,10 +318,17 @@ void classmasks(int lo, int hi) {
 #endif
 
 #ifdef SWEEPWIDE
+// The seeds as bits: bit b1 of word w1, bit b2 of word w2 (0: the seed is dead).
+struct seedbits {
+    int w1;
+    std::uint64_t b1;
+    int w2;
+    std::uint64_t b2;
+};
 // The births of a line whose bits lie in the first 4 V words (see solvebirths).
 template <bool Desc, int V>
 void solvewide(const std::uint64_t* m1, const std::uint64_t* m2, const std::uint64_t* m3,
-               const std::uint64_t* seed) {
+               seedbits seed) {
     // The whole line at once, V vectors of four words: every word steps
     // from the previous step's words (the one before it included), until no
     // word changes. That takes as many steps as the longest chain of the
@@ -334,7 +341,13 @@ void solvewide(const std::uint64_t* m1, const std::uint64_t* m2, const std::uint
         c1[k] = load(m1 + 4 * k);
         c2[k] = load(m2 + 4 * k);
         c3[k] = load(m3 + 4 * k);
-        sd[k] = load(seed + 4 * k);
+        // (made in registers: a vector loaded from words just stored one
+        // by one would wait for those stores to reach the cache)
+        auto word = [&](int w) {
+            return static_cast<long long>((w == seed.w1 ? seed.b1 : 0) |
+                                          (w == seed.w2 ? seed.b2 : 0));
+        };
+        sd[k] = _mm256_setr_epi64x(word(4 * k), word(4 * k + 1), word(4 * k + 2), word(4 * k + 3));
         b[k] = _mm256_or_si256(c3[k], sd[k]);
     }
     for (;;) {
@@ -390,18 +403,19 @@ void solvewide(const std::uint64_t* m1, const std::uint64_t* m2, const std::uint
 // m3. nv holds the seeds' values.
 template <bool Desc> void solvebirths(int lo, int hi) {
     const int s1 = Desc ? hi + 1 : lo - 1, s2 = Desc ? hi + 2 : lo - 2;
-    alignas(32) std::uint64_t seed[VWORDS] = {};
-    if (nv[s1]) seed[s1 >> 6] |= 1ull << (s1 & 63);
-    if (nv[s2]) seed[s2 >> 6] |= 1ull << (s2 & 63);
-
 #ifdef SWEEPWIDE
+    const seedbits seed = {s1 >> 6, nv[s1] ? 1ull << (s1 & 63) : 0, s2 >> 6,
+                           nv[s2] ? 1ull << (s2 & 63) : 0};
     // A column's bits end in word 7: two vectors do.
     if (((hi + 2) >> 6) < 8)
         solvewide<Desc, 2>(m1, m2, m3, seed);
     else
         solvewide<Desc, 3>(m1, m2, m3, seed);
 #else
-    std::uint64_t carry = 0;               // the previous word in visiting order, final
+    std::uint64_t seed[VWORDS] = {};
+    if (nv[s1]) seed[s1 >> 6] |= 1ull << (s1 & 63);
+    if (nv[s2]) seed[s2 >> 6] |= 1ull << (s2 & 63);
+    std::uint64_t carry = 0; // the previous word in visiting order, final
     for (int k = 0; k < WORDS; ++k) {
         const int w = Desc ? WORDS - 1 - k : k;
         std::uint64_t b = m3[w] | seed[w], p1, p2;
@@ -976,10 +990,13 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
 #endif
 }
 
-// Boxes a row whose value at x (from -2 to 641) is v[x].
-void boxrow(const std::uint8_t* v, rowbox* box) {
+// Boxes a row whose value at x (from lo - 2 to hi + 2) is v[x], for x from
+// lo to hi. (In the same chunks as the row sweep's pass that reads the box,
+// so that each of its loads finds one store of the same place and size to
+// take its bytes from, even before that store reaches the cache.)
+void boxrow(const std::uint8_t* v, rowbox* box, int lo, int hi) {
 #ifdef SWEEPWIDE
-    chunks<32>(1, 639, [&](int x) {
+    chunks<32>(lo, hi, [&](int x) {
         const __m256i zero = _mm256_setzero_si256();
         const __m256i a = loadbytes32(v + x - 2), b = loadbytes32(v + x - 1),
                       c = loadbytes32(v + x), d = loadbytes32(v + x + 1),
@@ -996,7 +1013,7 @@ void boxrow(const std::uint8_t* v, rowbox* box) {
         storesums(box->sum + x, sum);
     });
 #else
-    for (int x = 1; x < 640; ++x) {
+    for (int x = lo; x <= hi; ++x) {
         box->count[x] = static_cast<std::uint8_t>(nz(v[x - 2]) + nz(v[x - 1]) + nz(v[x]) +
                                                   nz(v[x + 1]) + nz(v[x + 2]));
         box->sum[x] = static_cast<std::uint16_t>(v[x - 2] + v[x - 1] + v[x] + v[x + 1] + v[x + 2]);
@@ -1073,17 +1090,20 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     const int rows[5] = {wraprow(y - 2), wraprow(y - 1), y, wraprow(y + 1), wraprow(y + 2)};
     visitdirect(cols, rows, xlast, y);
 
-    // This row as the rows after it see it: nv completed with the cells
-    // outside the bulk, and the wrap's columns -2, -1, 640 and 641.
+    // This row as the rows after it see it, boxed where they read it (x from
+    // xlo to xhi): nv completed with the cells outside the bulk, and the
+    // wrap's columns that those boxes reach (640 and 641, or -1).
     std::uint8_t* v = nv + OFF;
     v[xlast] = pixel[xlast][y];
     v[0] = pixel[0][y];
-    if (!Desc) v[639] = pixel[639][y];
-    v[-2] = v[636];
-    v[-1] = v[637];
-    v[640] = v[2];
-    v[641] = v[3];
-    boxrow(v, up2);
+    if (Desc) {
+        v[640] = v[2];
+        v[641] = v[3];
+    } else {
+        v[639] = pixel[639][y];
+        v[-1] = v[637];
+    }
+    boxrow(v, up2, xlo, xhi);
 }
 
 template <bool Desc> void rowsweep(cell** pixel) {
