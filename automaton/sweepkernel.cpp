@@ -216,6 +216,15 @@ inline sums32 pairsum(__m256i a, __m256i b) {
     return {_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), ones),
             _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), ones)};
 }
+// The live cells among a, b, c and d per byte lane: 4 less the zeros (a
+// compare gives -1 for each).
+inline __m256i livecount4(__m256i a, __m256i b, __m256i c, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i zeros =
+        _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(a, zero), _mm256_cmpeq_epi8(b, zero)),
+                        _mm256_add_epi8(_mm256_cmpeq_epi8(c, zero), _mm256_cmpeq_epi8(d, zero)));
+    return _mm256_add_epi8(zeros, _mm256_set1_epi8(4));
+}
 // a + b + c + d per byte lane, the same way.
 inline sums32 sums4(__m256i a, __m256i b, __m256i c, __m256i d) {
     const sums32 ab = pairsum(a, b), cd = pairsum(c, d);
@@ -548,14 +557,9 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     const int inlo = rlo < 0 ? 0 : rlo, inhi = rhi > 479 ? 479 : rhi;
 #ifdef SWEEPWIDE
     chunks<32>(inlo, inhi, [&](int r) {
-        const __m256i zero = _mm256_setzero_si256();
         const __m256i va = loadbytes32(a + r), vb = loadbytes32(b + r), vc = loadbytes32(c + r),
                       vd = loadbytes32(d + r);
-        // live cells counted as 4 less the zeros (a compare gives -1 for each)
-        const __m256i cnt = _mm256_add_epi8(
-            _mm256_add_epi8(_mm256_cmpeq_epi8(va, zero), _mm256_cmpeq_epi8(vb, zero)),
-            _mm256_add_epi8(_mm256_cmpeq_epi8(vc, zero), _mm256_cmpeq_epi8(vd, zero)));
-        storebytes32(hc + r + OFF, _mm256_add_epi8(cnt, _mm256_set1_epi8(4)));
+        storebytes32(hc + r + OFF, livecount4(va, vb, vc, vd));
         storesums(hs + r + OFF, sums4(va, vb, vc, vd));
     });
 #elif defined(SWEEPSIMD)
@@ -1001,12 +1005,9 @@ void boxrow(const std::uint8_t* v, rowbox* box, int lo, int hi) {
         const __m256i a = loadbytes32(v + x - 2), b = loadbytes32(v + x - 1),
                       c = loadbytes32(v + x), d = loadbytes32(v + x + 1),
                       e = loadbytes32(v + x + 2);
-        // live cells counted as 5 less the zeros (a compare gives -1 for each)
-        __m256i zeros = _mm256_add_epi8(
-            _mm256_add_epi8(_mm256_cmpeq_epi8(a, zero), _mm256_cmpeq_epi8(b, zero)),
-            _mm256_add_epi8(_mm256_cmpeq_epi8(c, zero), _mm256_cmpeq_epi8(d, zero)));
-        zeros = _mm256_add_epi8(zeros, _mm256_cmpeq_epi8(e, zero));
-        storebytes32(box->count + x, _mm256_add_epi8(zeros, _mm256_set1_epi8(5)));
+        // (e live: 1 more, less 1 where it is 0)
+        const __m256i live5 = _mm256_add_epi8(livecount4(a, b, c, d), _mm256_set1_epi8(1));
+        storebytes32(box->count + x, _mm256_add_epi8(live5, _mm256_cmpeq_epi8(e, zero)));
         sums32 sum = sums4(a, b, c, d);
         sum.lo = _mm256_add_epi16(sum.lo, _mm256_unpacklo_epi8(e, zero));
         sum.hi = _mm256_add_epi16(sum.hi, _mm256_unpackhi_epi8(e, zero));
