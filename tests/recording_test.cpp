@@ -87,6 +87,8 @@ TEST_F(headlesstest, GifFramesEqualThePngFrames) {
         {"--generations 7 --fps 30", {1, 2, 3, 4, 5, 6, 7}, 3},
         {"--generations 13 --every 6 --fps 2", {6, 12}, 50},
         {"--generations 3 --fps 100", {1, 2, 3}, 2}, // never below 2
+        {"--generations 2 --fps 2.5", {1, 2}, 40},
+        {"--generations 1 --fps 0.0016", {1}, 62500},
     };
     for (const auto& r : rows) {
         fs::remove_all(dir / "fr");
@@ -209,8 +211,17 @@ TEST_F(headlesstest, RecordingUsageErrors) {
     } rows[] = {
         {"--video a.avi", "unknown kind of video"},
         {"--video a.mp4 --every 0", "--every: '0' is not a number from 1"},
-        {"--gif a.gif --fps 0", "--fps: '0' is not a number from 1 to 100"},
+        {"--gif a.gif --fps 0", "--fps: '0' is not a number from 0.00153 to 100"},
         {"--gif a.gif --fps 101", "--fps: '101'"},
+        {"--gif a.gif --fps 2.5", ""},
+        {"--gif a.gif --fps .5", ""},
+        {"--gif a.gif --fps 0.0015", "--fps: '0.0015'"}, // a delay of 66667 centiseconds
+        {"--gif a.gif --fps nan", "--fps: 'nan'"},
+        {"--gif a.gif --fps inf", "--fps: 'inf'"},
+        {"--gif a.gif --fps 0x1p3", "--fps: '0x1p3'"},
+        {"--gif a.gif --fps 1e1", "--fps: '1e1'"},
+        {"--gif a.gif --fps 5.", "--fps: '5.'"},
+        {"--gif a.gif --fps -5", "--fps: '-5'"},
         {"--video a.mkv --scale 9", "--scale: '9' is not a number from 1 to 8"},
         {"--video -", ""}, // allowed: Matroska
         {"--gif a.gif --generations 3 --every 5", "nothing to record"},

@@ -6,6 +6,7 @@
 
 #include <gif_lib.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -22,8 +23,10 @@ struct gifstate {
 };
 gifstate g;
 
+// With no file (an abandoned animation) the bytes are dropped.
 int writebytes(GifFileType* gif, const GifByteType* bytes, int n) {
     auto* f = static_cast<std::FILE*>(gif->UserData);
+    if (f == nullptr) return n;
     return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(n), f));
 }
 
@@ -35,12 +38,12 @@ bool failed(int error, std::string& why) {
 
 } // namespace
 
-int gifdelay(int fps) {
-    const int delay = (200 / fps + 1) / 2; // 100 / fps, rounded
-    return delay < 2 ? 2 : delay;
+int gifdelay(double fps) {
+    const double delay = std::floor(100.0 / fps + 0.5); // rounded
+    return delay < 2 ? 2 : delay > 65535 ? 65535 : static_cast<int>(delay);
 }
 
-bool gifbegin(outfile& out, int fps, std::string& why) {
+bool gifbegin(outfile& out, double fps, std::string& why) {
     g = gifstate{};
     g.f = out.f;
     g.delay = gifdelay(fps);
@@ -120,6 +123,7 @@ bool gifend(std::string& why) {
 }
 
 void gifabandon() {
-    std::string why;
-    gifend(why); // giflib frees its handle only on closing, trailer and all
+    if (g.gif != nullptr) g.gif->UserData = nullptr; // giflib frees its handle only on
+    std::string why;                                 // closing: its trailer goes nowhere
+    gifend(why);
 }

@@ -7,17 +7,20 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/memdisplay.h"
+#include "platform/stdfds.h"
 #include "tools/output.h"
 #include "tools/record.h"
 
 #include <png.h>
 
+#include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +71,9 @@ const optionrow optiontable[] = {
      "extension: .mkv FFV1 (lossless), .webm VP9 (lossless),\n"
      ".mp4 H.264 (plays everywhere); '-' writes .mkv"},
     {"every", "N", EVERY, "record generations N, 2N, 3N ... (default 1)"},
-    {"fps", "F", FPS, "frames a second of --gif and --video, 1 to 100\n(default 30)"},
+    {"fps", "F", FPS,
+     "frames a second of --gif and --video, 0.00153 to 100,\n"
+     "decimals allowed (default 30)"},
     {"scale", "N", SCALE, "--video pixels per cell, 1 to 8 (default 1; .mp4: 2)"},
     {"grid", "FILE", GRID, "the 307200 cells, raw, column by column"},
     {"screen", "FILE", SCREEN, "the screen memory, raw, row by row"},
@@ -84,7 +89,9 @@ struct options {
     long generations = 1;
     std::string frames;
     outfile png, gif, video, grid, screen, palette;
-    long every = 1, fps = 30, scale = 0; // scale 0: the video kind's default
+    long every = 1, scale = 0; // scale 0: the video kind's default
+    double fps = 30;
+    bool everygiven = false, fpsgiven = false, scalegiven = false;
     bool quiet = false;
 };
 
@@ -131,9 +138,11 @@ void usage(std::FILE* out) {
                       "SIGQUIT (the frames finished until then stay; nothing else is written).\n");
 }
 
-[[noreturn]] void badusage(const std::string& why) {
+// Ends the tool with status (2, bad usage, unless said) and one line.
+[[noreturn]] void badusage(const std::string& why, int status = 2) {
+    abandonoutputs();
     std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
-    std::exit(2);
+    std::exit(status);
 }
 
 // Ends after --help or --version, reporting a failed write as GNU tools do.
@@ -151,14 +160,117 @@ long number(const char* name, const char* text, long max, long min = 0) {
     for (std::size_t k = 0; digits && k < n; ++k) digits = text[k] >= '0' && text[k] <= '9';
     const long value = digits ? std::strtol(text, nullptr, 10) : -1;
     if (!digits || value > max || value < min)
-        badusage(std::string("--") + name + ": '" + text + "' is not a number from " +
+        badusage(std::string("--") + name + ": " + quoted(text) + " is not a number from " +
                  std::to_string(min) + " to " + std::to_string(max));
     return value;
 }
 
+// Frames a second: digits with an optional decimal part (no signs,
+// exponents, hex, nan or inf), at most 100, and slow enough only while a GIF
+// frame's delay, rounded to hundredths of a second, fits in its 16 bits.
+double framerate(const char* text) {
+    const std::size_t n = std::strlen(text);
+    const std::size_t point = std::strcspn(text, ".");
+    bool ok = n > 0 && n <= 20 && !(point == 0 && n == 1);
+    for (std::size_t k = 0; ok && k < n; ++k)
+        ok = (text[k] >= '0' && text[k] <= '9') || (k == point && k + 1 < n);
+    const double fps = ok ? std::strtod(text, nullptr) : 0;
+    if (!ok || !(fps > 0) || fps > 100 || std::floor(100.0 / fps + 0.5) > 65535)
+        badusage(std::string("--fps: ") + quoted(text) + " is not a number from 0.00153 to 100");
+    return fps;
+}
+
 void planfile(outfile& out, const char* option, const char* name) {
-    const std::string why = planoutput(out, option, name);
-    if (!why.empty()) badusage(why);
+    std::string why;
+    const int status = planoutput(out, option, name, why);
+    if (status != 0) badusage(why, status);
+}
+
+// getopt's own complaint about the option at argv[optind - 1], in its
+// wording, with our quoting.
+[[noreturn]] void badoption(int c, char** argv, const std::vector<option>& longs) {
+    const std::string text = argv[optind - 1];
+    if (text.rfind("--", 0) != 0)
+        badusage("invalid option -- " + quoted(std::string(1, char(optopt))));
+    const std::size_t eq = text.find('=');
+    const std::string key = text.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    std::vector<const option*> matches;
+    for (const option& o : longs)
+        if (o.name && std::strncmp(o.name, key.c_str(), key.size()) == 0) {
+            if (key == o.name) { // an exact name is never ambiguous
+                matches.assign(1, &o);
+                break;
+            }
+            matches.push_back(&o);
+        }
+    if (matches.size() > 1) {
+        std::string all;
+        for (const option* o : matches) {
+            all += ' ';
+            all += quoted(std::string("--") + o->name);
+        }
+        badusage("option " + quoted(text) + " is ambiguous; possibilities:" + all);
+    }
+    if (matches.size() == 1) {
+        const std::string full = quoted(std::string("--") + matches[0]->name);
+        if (c == ':') badusage("option " + full + " requires an argument");
+        if (eq != std::string::npos && matches[0]->has_arg == no_argument)
+            badusage("option " + full + " doesn't allow an argument");
+    }
+    badusage("unrecognized option " + quoted(text));
+}
+
+// The file name of generation n's frame, or "" when n is not a number a
+// frame is named by.
+std::string framefile(long n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05ld.png", n);
+    return name;
+}
+
+// Whether base is the name of a frame this run will write.
+bool takenbyframe(const std::string& base) {
+    if (base.rfind("frame-", 0) != 0 || base.size() < 15) return false;
+    const std::string digits = base.substr(6, base.size() - 10);
+    if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long n = std::strtol(digits.c_str(), nullptr, 10);
+    return framefile(n) == base && n >= 1 && n <= opt.generations && n % opt.every == 0;
+}
+
+// What can be known of --frames before the run: a folder that is there or
+// can be made, and no other output named as one of its frames.
+void planframes(const std::vector<const outfile*>& outs) {
+    const std::string what = "--frames: ";
+    struct stat st;
+    if (lstat(opt.frames.c_str(), &st) == 0) {
+        if (stat(opt.frames.c_str(), &st) != 0)
+            badusage(what + quoted(opt.frames) + " is a link to nothing (" + std::strerror(errno) +
+                     ")");
+        if (!S_ISDIR(st.st_mode)) badusage(what + quoted(opt.frames) + " is not a folder");
+        if (faccessat(AT_FDCWD, opt.frames.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            badusage(what + "cannot write in folder " + quoted(opt.frames) + ": " +
+                         std::strerror(errno),
+                     1);
+        for (const outfile* o : outs) {
+            struct stat dir;
+            if (o->dirfd >= 0 && fstat(o->dirfd, &dir) == 0 && dir.st_dev == st.st_dev &&
+                dir.st_ino == st.st_ino && takenbyframe(o->base))
+                badusage("--frames and --" + o->option + ": " + quoted(o->name) +
+                         " is one of the frames");
+        }
+        return;
+    }
+    const std::string parent = folderof(opt.frames);
+    if (errno != ENOENT || stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        badusage(what + "cannot create " + quoted(opt.frames) + " in folder " + quoted(parent));
+    if (faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        badusage(what + "cannot create " + quoted(opt.frames) + " in folder " + quoted(parent) +
+                     ": " + std::strerror(errno),
+                 1);
+    const long max = pathconf(parent.c_str(), _PC_NAME_MAX);
+    if (max > 0 && basenameof(opt.frames).size() > static_cast<std::size_t>(max))
+        badusage(what + quoted(opt.frames) + ": " + std::strerror(ENAMETOOLONG));
 }
 
 // Whether frames, a GIF or a video are asked for.
@@ -193,23 +305,28 @@ void parse(int argc, char** argv) {
             planfile(opt.gif, "gif", optarg);
             break;
         case VIDEO: {
-            planfile(opt.video, "video", optarg);
+            if (*optarg == '\0') badusage("--video: an empty file name");
             bool seeks = false;
             const std::string kind = videokind(optarg, seeks);
-            if (!kind.empty()) badusage("--video: " + kind);
+            if (!kind.empty()) badusage("--video: " + quoted(optarg) + ": " + kind);
+            planfile(opt.video, "video", optarg);
             if (seeks && !opt.video.seekable)
-                badusage(std::string("--video: '") + optarg +
-                         "': this kind must seek in its file and cannot go to a pipe or device");
+                badusage("--video: " + quoted(optarg) +
+                         ": this kind must seek in its file and cannot go to a pipe, a device or "
+                         "a file open for appending");
             break;
         }
         case EVERY:
             opt.every = number("every", optarg, 2147483647L, 1);
+            opt.everygiven = true;
             break;
         case FPS:
-            opt.fps = number("fps", optarg, 100, 1);
+            opt.fps = framerate(optarg);
+            opt.fpsgiven = true;
             break;
         case SCALE:
             opt.scale = number("scale", optarg, 8, 1);
+            opt.scalegiven = true;
             break;
         case GRID:
             planfile(opt.grid, "grid", optarg);
@@ -229,31 +346,27 @@ void parse(int argc, char** argv) {
         case VERSION:
             std::printf("%s 1.0.0\n", PROGRAM);
             finishstdout();
-        case ':':
-            badusage(std::string("option '") + argv[optind - 1] + "' needs a value");
         default:
-            badusage(std::string("unknown option '") + argv[optind - 1] + "'");
+            badoption(c, argv, longs);
         }
     }
-    if (optind < argc) badusage(std::string("unexpected argument '") + argv[optind] + "'");
+    if (optind < argc) badusage("unexpected argument " + quoted(argv[optind]));
     std::vector<const outfile*> outs;
     for (const outfile* o : {&opt.png, &opt.gif, &opt.video, &opt.grid, &opt.screen, &opt.palette})
         if (o->kind != OUTNONE) outs.push_back(o);
     const std::string same = distinctoutputs(outs);
     if (!same.empty()) badusage(same);
+    if (opt.everygiven && !recording())
+        badusage("--every: no output uses it (--frames, --gif and --video do)");
+    if (opt.fpsgiven && opt.gif.kind == OUTNONE && opt.video.kind == OUTNONE)
+        badusage("--fps: no output uses it (--gif and --video do)");
+    if (opt.scalegiven && opt.video.kind == OUTNONE)
+        badusage("--scale: no output uses it (only --video does)");
     if (recording() && opt.generations / opt.every == 0)
         badusage("nothing to record: --every " + std::to_string(opt.every) +
                  " is more than --generations " + std::to_string(opt.generations));
     if (opt.scale == 0 && opt.video.kind != OUTNONE) opt.scale = videodefaultscale(opt.video.name);
-    if (!opt.frames.empty()) {
-        struct stat st;
-        const bool exists = stat(opt.frames.c_str(), &st) == 0;
-        if (exists && !writablefolder(opt.frames))
-            badusage("--frames: cannot write in folder '" + opt.frames + "'");
-        if (!exists && !writablefolder(folderof(opt.frames)))
-            badusage("--frames: cannot create '" + opt.frames + "' in folder '" +
-                     folderof(opt.frames) + "'");
-    }
+    if (!opt.frames.empty()) planframes(outs);
 }
 
 // --- writing files (see output.h for where and how) ----------------------------
@@ -266,7 +379,7 @@ void fail(const std::string& what) {
 
 // A failure to write out, for the reason given.
 void failwrite(const outfile& out, const std::string& why) {
-    fail("cannot write '" + out.name + "': " + why);
+    fail("cannot write " + quoted(out.name) + ": " + why);
 }
 
 // Writes one output through write(f); a failure is recorded, except one
@@ -279,7 +392,7 @@ template <class F> void writeoutput(outfile& out, F write) {
         return;
     }
     const bool ok = write(out.f);
-    if (!closeoutput(out, ok && stopsignal == 0) && stopsignal == 0)
+    if (!finishoutput(out, ok && stopsignal == 0) && stopsignal == 0)
         failwrite(out, std::strerror(errno ? errno : EIO));
 }
 
@@ -360,13 +473,17 @@ void progress(bool final) {
     if (final) std::fputc('\n', stderr);
 }
 
+// One frame, put in place as soon as it is written whole.
 void writeframe(const std::vector<unsigned char>& s, const std::vector<unsigned char>& p) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%05ld.png", done);
     outfile frame;
-    const std::string why = planoutput(frame, "frames", opt.frames + name);
-    if (!why.empty()) return fail(why);
+    std::string why;
+    if (planoutput(frame, "frames", opt.frames + "/" + framefile(done), why) != 0) {
+        releaseoutput(frame);
+        return fail(why);
+    }
     writepng(frame, s.data(), p.data());
+    if (!failed && stopsignal == 0 && commitoutputs({&frame}, why) != 0) fail(why);
+    releaseoutput(frame);
 }
 
 // The animations, written as the run goes: opened before the first
@@ -375,11 +492,11 @@ void beginrecording() {
     std::string why;
     if (opt.gif.kind != OUTNONE) {
         if (!openoutput(opt.gif)) return failwrite(opt.gif, std::strerror(errno));
-        if (!gifbegin(opt.gif, static_cast<int>(opt.fps), why)) return failwrite(opt.gif, why);
+        if (!gifbegin(opt.gif, opt.fps, why)) return failwrite(opt.gif, why);
     }
     if (opt.video.kind != OUTNONE) {
         if (!openoutput(opt.video)) return failwrite(opt.video, std::strerror(errno));
-        if (!videobegin(opt.video, static_cast<int>(opt.fps), static_cast<int>(opt.scale), why))
+        if (!videobegin(opt.video, opt.fps, static_cast<int>(opt.scale), why))
             return failwrite(opt.video, why);
     }
 }
@@ -396,15 +513,15 @@ void record() {
 }
 
 // Finishes one animation with end (or, with ok false, frees it with
-// abandon), then closes its output: renamed into place only when written
-// whole.
+// abandon, writing nothing more), then closes its output; it is renamed into
+// place with the others at the end.
 void endanimation(outfile& out, bool ok, bool (*end)(std::string&), void (*abandon)()) {
     if (out.f == nullptr) return;
     std::string why;
     const bool written = ok && end(why);
     if (ok && !written) failwrite(out, why);
     abandon();
-    if (!closeoutput(out, written) && written) failwrite(out, std::strerror(errno));
+    if (!finishoutput(out, written) && written) failwrite(out, std::strerror(errno));
 }
 
 // Finishes the animations; with ok false (a failure or a stop) nothing of
@@ -433,8 +550,10 @@ void beforekeytest(cell** pixel) {
     ++done; // the generation about to run
 }
 
+// No write waits for a stalled reader after this: the stream is cut.
 void onsignal(int sig) {
     stopsignal = sig;
+    unblockoutputs();
 }
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT stop the run at the next generation,
@@ -452,7 +571,7 @@ void catchsignals() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-// Removes every output not finished yet.
+// Drops every output not committed yet.
 void abandonall() {
     endrecording(false);
     abandonoutputs();
@@ -468,15 +587,13 @@ int stopped() {
 } // namespace
 
 int main(int argc, char** argv) {
-    parse(argc, argv);
+    openstdfds(); // before any file is opened
     const mode_t mask = umask(0);
     umask(mask);
     setfilemask(mask);
-    if (!opt.frames.empty() && mkdir(opt.frames.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "%s: cannot create '%s': %s\n", PROGRAM, opt.frames.c_str(),
-                     std::strerror(errno));
-        return 2;
-    }
+    parse(argc, argv);
+    if (!opt.frames.empty() && mkdir(opt.frames.c_str(), 0777) != 0 && errno != EEXIST)
+        badusage("cannot create " + quoted(opt.frames) + ": " + std::strerror(errno), 1);
     catchsignals();
 
     selectdisplay(&memorydisplay);
@@ -499,6 +616,12 @@ int main(int argc, char** argv) {
     writeraw(opt.palette, palettebytes);
     writepng(opt.png, screenbytes.data(), palettebytes.data());
     if (stopsignal != 0) return stopped();
+    // Every output is whole: only now does any old file give way.
+    std::string why;
+    if (!failed &&
+        commitoutputs({&opt.png, &opt.gif, &opt.video, &opt.grid, &opt.screen, &opt.palette},
+                      why) != 0)
+        fail(why);
     if (failed) {
         abandonall();
         std::fprintf(stderr, "%s: %s\n", PROGRAM, failure.c_str());

@@ -1,63 +1,229 @@
 #include "tools/output.h"
 
+#include "platform/stdfds.h"
+
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <csignal>
 #include <cstring>
-#include <fcntl.h>
 
 namespace {
 
 unsigned filemask = 022;
-std::vector<outfile*> opened; // outputs with a temporary file on disk
+std::vector<outfile*> planned; // every output holding a descriptor or a file
 
-std::string basenameof(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+// The direct outputs being written, for the signal handler: their
+// descriptors and the status flags to restore.
+enum { MAXDIRECT = 16 };
+int directfd[MAXDIRECT];
+int directflags[MAXDIRECT];
+volatile std::sig_atomic_t ndirect = 0;
+
+std::string inode(const struct stat& st) {
+    std::string id = "i"; // appended piece by piece: GCC 12 warns falsely on "i" + string
+    id += std::to_string(st.st_dev);
+    id += ':';
+    id += std::to_string(st.st_ino);
+    return id;
 }
 
-// Where writing name ends up: name itself, or the file its symlinks lead to,
-// existing or not. "" with errno set when the links loop.
-std::string followlinks(const std::string& name) {
-    std::string cur = name;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return cur;
-        char buf[PATH_MAX];
-        const ssize_t n = readlink(cur.c_str(), buf, sizeof buf - 1);
-        if (n < 0) return "";
-        const std::string next(buf, static_cast<std::size_t>(n));
-        cur = next[0] == '/' ? next : folderof(cur) + "/" + next;
+std::string fdpath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Whether errno says the name itself cannot be a file there (a usage error)
+// rather than that the user may not write it.
+int statusfor(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY ? 1 : 2;
+}
+
+int refuse(std::string& why, const std::string& text, int status) {
+    why = text;
+    return status;
+}
+
+// The descriptor a name stands for: "-" and /dev/stdout are 1, /dev/stdin 0,
+// /dev/stderr 2, /dev/fd/N and /proc/self/fd/N are N; -1 for any other name.
+int descriptorname(const std::string& name) {
+    if (name == "-" || name == "/dev/stdout") return 1;
+    if (name == "/dev/stdin") return 0;
+    if (name == "/dev/stderr") return 2;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const std::size_t n = std::strlen(prefix);
+        if (name.compare(0, n, prefix) != 0 || name.size() == n || name.size() > n + 9) continue;
+        if (!std::all_of(name.begin() + static_cast<long>(n), name.end(),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        return std::stoi(name.substr(n));
     }
-    errno = ELOOP;
-    return "";
+    return -1;
 }
 
-// What identifies the file a planned output writes: its device and inode
-// when it exists, else its real folder and its name.
-std::string identity(const outfile& out) {
+void forget(outfile& out) {
+    planned.erase(std::remove(planned.begin(), planned.end(), &out), planned.end());
+}
+
+void closefd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+// The output is a descriptor the tool was given: written from where it is.
+int plandescriptor(outfile& out, int n, const std::string& what, std::string& why) {
+    const std::string name = quoted(out.name);
+    if (stdfdwasclosed(n))
+        return refuse(
+            why,
+            what + name + ": " +
+                (n == 1 ? std::string("standard output") : "descriptor " + std::to_string(n)) +
+                " was closed when the tool started",
+            2);
+    const int flags = fcntl(n, F_GETFL);
+    if (flags < 0)
+        return refuse(why, what + name + ": no descriptor " + std::to_string(n) + " is open", 2);
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        return refuse(why, what + "cannot write " + name + ": " + std::strerror(EBADF), 1);
     struct stat st;
-    auto inode = [&] { // appended piece by piece: GCC 12 warns falsely on "i" + string
-        std::string id = "i";
-        id += std::to_string(st.st_dev);
-        id += ':';
-        id += std::to_string(st.st_ino);
-        return id;
-    };
-    if (out.kind == OUTSTDOUT) return fstat(STDOUT_FILENO, &st) == 0 ? inode() : "-";
-    if (stat(out.target.c_str(), &st) == 0) return inode();
-    char* real = realpath(folderof(out.target).c_str(), nullptr);
-    const std::string folder = real ? real : folderof(out.target);
-    std::free(real);
-    return "p" + folder + "/" + basenameof(out.target);
+    if (fstat(n, &st) != 0)
+        return refuse(why, what + "cannot write " + name + ": " + std::strerror(errno), 1);
+    if (S_ISDIR(st.st_mode)) return refuse(why, what + name + " is a folder", 2);
+    if (isatty(n))
+        return refuse(why, what + name + ": will not write binary data to a terminal", 2);
+    out.fd = fcntl(n, F_DUPFD_CLOEXEC, 3);
+    if (out.fd < 0)
+        return refuse(why, what + "cannot write " + name + ": " + std::strerror(errno), 1);
+    out.kind = OUTDIRECT;
+    out.id = inode(st);
+    const off_t at = S_ISREG(st.st_mode) && !(flags & O_APPEND) ? lseek(out.fd, 0, SEEK_CUR) : -1;
+    out.seekable = at >= 0;
+    out.start = at >= 0 ? at : 0;
+    return 0;
 }
 
-bool writeall(std::FILE* f) {
-    return std::fflush(f) == 0 && !std::ferror(f);
+// A name that does not exist yet, in folder: nothing is created until the
+// final rename.
+int plannew(outfile& out, const std::string& folder, const std::string& base,
+            const std::string& what, std::string& why) {
+    if (base.empty() || base == "." || base == "..")
+        return refuse(why, what + quoted(out.name) + " is a folder", 2);
+    out.dirfd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (out.dirfd < 0) {
+        const int status = statusfor(errno);
+        return refuse(why,
+                      what + "cannot write in folder " + quoted(folder) +
+                          (status == 1 ? std::string(": ") + std::strerror(errno) : ""),
+                      status);
+    }
+    const long max = fpathconf(out.dirfd, _PC_NAME_MAX);
+    if (max > 0 && base.size() > static_cast<std::size_t>(max))
+        return refuse(why, what + quoted(out.name) + ": " + std::strerror(ENAMETOOLONG), 2);
+    if (faccessat(out.dirfd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return refuse(
+            why, what + "cannot write in folder " + quoted(folder) + ": " + std::strerror(errno),
+            1);
+    struct stat dir;
+    fstat(out.dirfd, &dir);
+    out.kind = OUTATOMIC;
+    out.base = base;
+    out.mode = 0666 & ~filemask;
+    out.seekable = true;
+    out.id = inode(dir); // the folder's, with the name: appended, as GCC 12 warns falsely
+    out.id += '/';       // on "p" + string
+    out.id += base;
+    return 0;
+}
+
+// An existing regular file, open as out.pathfd: replaced atomically beside
+// its real self, through its folder's descriptor.
+int planreplace(outfile& out, const struct stat& st, const std::string& what, std::string& why) {
+    const std::string name = quoted(out.name);
+    char real[PATH_MAX];
+    const ssize_t n = readlink(fdpath(out.pathfd).c_str(), real, sizeof real - 1);
+    if (n <= 0) return refuse(why, what + "cannot write " + name + ": " + std::strerror(errno), 1);
+    const std::string path(real, static_cast<std::size_t>(n));
+    if (st.st_nlink == 0 || path[0] != '/')
+        return refuse(why, what + name + " was deleted while being opened", 1);
+    if (faccessat(AT_FDCWD, fdpath(out.pathfd).c_str(), W_OK, AT_EACCESS) != 0)
+        return refuse(why, what + "cannot write " + name + ": " + std::strerror(errno), 1);
+    out.dirfd = open(folderof(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat again, dir;
+    if (out.dirfd < 0 || fstat(out.dirfd, &dir) != 0 ||
+        fstatat(out.dirfd, basenameof(path).c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+        again.st_dev != st.st_dev || again.st_ino != st.st_ino)
+        return refuse(why, what + name + " changed while being opened", 1);
+    if (faccessat(out.dirfd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return refuse(why,
+                      what + "cannot write in folder " + quoted(folderof(path)) + ": " +
+                          std::strerror(errno),
+                      1);
+    const uid_t me = geteuid();
+    if ((dir.st_mode & S_ISVTX) && me != 0 && me != st.st_uid && me != dir.st_uid)
+        return refuse(why, what + "cannot replace " + name + ": " + std::strerror(EPERM), 1);
+    out.kind = OUTATOMIC;
+    out.base = basenameof(path);
+    out.exists = true;
+    out.mode = st.st_mode & 0777;
+    out.uid = static_cast<int>(st.st_uid);
+    out.gid = static_cast<int>(st.st_gid);
+    out.seekable = true;
+    out.id = inode(st);
+    return 0;
+}
+
+// Makes the name of a temporary file in the output's folder and opens it.
+int opentemp(outfile& out) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        static const char letters[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        unsigned char r[6];
+        if (getrandom(r, sizeof r, 0) != sizeof r)
+            for (unsigned char& c : r) c = static_cast<unsigned char>(std::rand());
+        std::string temp = ".chromasweep-";
+        for (unsigned char c : r) temp += letters[c % 62];
+        const int fd =
+            openat(out.dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            out.temp = temp;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+void unregisterdirect(int fd) {
+    for (int i = 0; i < ndirect; ++i)
+        if (directfd[i] == fd) {
+            fcntl(fd, F_SETFL, directflags[i]);
+            directfd[i] = directfd[ndirect - 1];
+            directflags[i] = directflags[ndirect - 1];
+            ndirect = ndirect - 1;
+            return;
+        }
+}
+
+void removetemp(outfile& out) {
+    if (!out.temp.empty() && out.dirfd >= 0) unlinkat(out.dirfd, out.temp.c_str(), 0);
+    out.temp.clear();
+    out.finished = false;
+}
+
+// The empty file made through a dangling link, while it is still that file.
+void removeplaceholder(outfile& out) {
+    if (!out.placeholder || out.dirfd < 0) return;
+    out.placeholder = false;
+    struct stat made, now;
+    if (out.pathfd >= 0 && fstat(out.pathfd, &made) == 0 &&
+        fstatat(out.dirfd, out.base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        made.st_dev == now.st_dev && made.st_ino == now.st_ino && now.st_size == 0)
+        unlinkat(out.dirfd, out.base.c_str(), 0);
 }
 
 } // namespace
@@ -79,42 +245,106 @@ std::string folderof(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool writablefolder(const std::string& dir) {
-    struct stat st;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           access(dir.c_str(), W_OK | X_OK) == 0;
+std::string basenameof(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string planoutput(outfile& out, const std::string& option, const std::string& name) {
+std::string quoted(const std::string& name) {
+    std::string q = "'";
+    auto escape = [&](const std::string& e) { q += "'$'" + e + "''"; };
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        // A UTF-8 sequence of a printable character passes as it is.
+        int len = c < 0x80                ? 1
+                  : c >= 0xc2 && c < 0xe0 ? 2
+                  : c >= 0xe0 && c < 0xf0 ? 3
+                  : c >= 0xf0 && c < 0xf5 ? 4
+                                          : 0;
+        for (int k = 1; k < len; ++k)
+            if (i + static_cast<std::size_t>(k) >= name.size() ||
+                (static_cast<unsigned char>(name[i + k]) & 0xc0) != 0x80)
+                len = 0;
+        if (len == 2 && c == 0xc2 && static_cast<unsigned char>(name[i + 1]) < 0xa0) len = 0; // C1
+        if (len == 1 && (c < 0x20 || c == 0x7f)) len = 0;
+        if (len == 0) {
+            static const char named[] = "\a\b\t\n\v\f\r";
+            static const char letter[] = "abtnvfr";
+            const char* at = c ? std::strchr(named, c) : nullptr;
+            char e[8];
+            if (at)
+                std::snprintf(e, sizeof e, "\\%c", letter[at - named]);
+            else
+                std::snprintf(e, sizeof e, "\\%03o", c);
+            escape(e);
+            ++i;
+            continue;
+        }
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q.append(name, i, static_cast<std::size_t>(len));
+        i += static_cast<std::size_t>(len);
+    }
+    q += "'";
+    // Drop the empty quotes the escapes leave at either end: 'a'$'\n' not 'a'$'\n'''.
+    if (q.compare(0, 3, "''$") == 0) q.erase(0, 2);
+    if (q.size() > 4 && q.compare(q.size() - 3, 3, "'''") == 0) q.erase(q.size() - 2);
+    return q;
+}
+
+int planoutput(outfile& out, const std::string& option, const std::string& name, std::string& why) {
+    releaseoutput(out);
     out = outfile{};
     out.option = option;
     out.name = name;
     const std::string what = "--" + option + ": ";
-    if (name.empty()) return what + "an empty file name";
-    if (name == "-") {
-        out.kind = OUTSTDOUT;
-        struct stat st;
-        out.seekable = fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
-        return "";
+    if (name.empty()) return refuse(why, what + "an empty file name", 2);
+    planned.push_back(&out);
+    const int n = descriptorname(name);
+    if (n >= 0) return plandescriptor(out, n, what, why);
+
+    out.pathfd = open(name.c_str(), O_PATH | O_CLOEXEC);
+    if (out.pathfd < 0 && errno == ENOENT) {
+        struct stat link;
+        if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return plannew(out, folderof(name), basenameof(name), what, why);
+        // A link to a file not there yet: the kernel follows it (its rules on
+        // links hold) and makes the file, which the run then replaces.
+        out.pathfd = open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+        if (out.pathfd >= 0) out.placeholder = true;
     }
-    out.target = followlinks(name);
-    if (out.target.empty()) return what + "'" + name + "': " + std::strerror(errno);
+    if (out.pathfd < 0) {
+        const int status = statusfor(errno);
+        if (errno == ENOENT || errno == ENOTDIR)
+            return refuse(why, what + "cannot write in folder " + quoted(folderof(name)), 2);
+        return refuse(why, what + "cannot write " + quoted(name) + ": " + std::strerror(errno),
+                      status);
+    }
     struct stat st;
-    if (stat(out.target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return what + "'" + name + "' is a folder";
-        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-            if (access(out.target.c_str(), W_OK) != 0)
-                return what + "cannot write '" + name + "': " + std::strerror(errno);
-            out.kind = OUTDIRECT;
-            return "";
-        }
-        if (!S_ISREG(st.st_mode)) return what + "'" + name + "' is not a file, device or FIFO";
+    if (fstat(out.pathfd, &st) != 0)
+        return refuse(why, what + "cannot write " + quoted(name) + ": " + std::strerror(errno), 1);
+    if (S_ISDIR(st.st_mode)) return refuse(why, what + quoted(name) + " is a folder", 2);
+    if (S_ISREG(st.st_mode)) return planreplace(out, st, what, why);
+    if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))
+        return refuse(why, what + quoted(name) + " is not a file, device or FIFO", 2);
+    if (faccessat(AT_FDCWD, fdpath(out.pathfd).c_str(), W_OK, AT_EACCESS) != 0)
+        return refuse(why, what + "cannot write " + quoted(name) + ": " + std::strerror(errno), 1);
+    out.kind = OUTDIRECT;
+    out.id = inode(st);
+    if (S_ISCHR(st.st_mode)) {
+        // A device is opened now, to tell a terminal; a FIFO when written,
+        // since opening it waits for its reader.
+        out.fd = open(fdpath(out.pathfd).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (out.fd < 0)
+            return refuse(why, what + "cannot write " + quoted(name) + ": " + std::strerror(errno),
+                          1);
+        if (isatty(out.fd))
+            return refuse(why, what + quoted(name) + ": will not write binary data to a terminal",
+                          2);
+        fcntl(out.fd, F_SETFL, fcntl(out.fd, F_GETFL) & ~O_NONBLOCK);
     }
-    if (!writablefolder(folderof(out.target)))
-        return what + "cannot write in folder '" + folderof(out.target) + "'";
-    out.kind = OUTATOMIC;
-    out.seekable = true;
-    return "";
+    return 0;
 }
 
 std::string distinctoutputs(const std::vector<const outfile*>& outs) {
@@ -122,52 +352,57 @@ std::string distinctoutputs(const std::vector<const outfile*>& outs) {
         for (std::size_t j = i + 1; j < outs.size(); ++j) {
             const outfile& a = *outs[i];
             const outfile& b = *outs[j];
-            if (a.kind == OUTSTDOUT && b.kind == OUTSTDOUT)
+            if (a.name == "-" && b.name == "-")
                 return "--" + a.option + " and --" + b.option + ": only one output can be '-'";
-            if (identity(a) == identity(b))
-                return "--" + a.option + " and --" + b.option + ": '" + a.name + "' and '" +
-                       b.name + "' are the same file";
+            if (a.id == b.id)
+                return "--" + a.option + " and --" + b.option + ": " + quoted(a.name) + " and " +
+                       quoted(b.name) + " are the same file";
         }
     return "";
 }
 
 bool openoutput(outfile& out) {
-    switch (out.kind) {
-    case OUTSTDOUT:
-        out.f = stdout;
-        return true;
-    case OUTDIRECT: {
-        const int fd = open(out.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = -1;
+    if (out.kind == OUTDIRECT) {
+        if (out.fd < 0) out.fd = open(fdpath(out.pathfd).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (out.fd < 0) return false;
+        fd = out.fd;
+    } else if (out.kind == OUTATOMIC) {
+        fd = opentemp(out);
         if (fd < 0) return false;
-        out.f = fdopen(fd, "wb");
-        if (out.f == nullptr) close(fd);
-        return out.f != nullptr;
-    }
-    case OUTATOMIC: {
-        std::string temp = folderof(out.target) + "/.chromasweep-XXXXXX";
-        const int fd = mkstemp(temp.data());
-        if (fd < 0) return false;
-        out.temp = temp;
-        fchmod(fd, 0666 & ~filemask); // mkstemp makes 0600; give what creat() would
-        out.f = fdopen(fd, "wb");
-        if (out.f == nullptr) {
-            const int saved = errno;
-            close(fd);
-            unlink(out.temp.c_str());
-            out.temp.clear();
-            errno = saved;
-            return false;
+        // The old owner and group where this process may give them (root, or
+        // a group of its own); else its own, as a shell's > would leave them.
+        if (out.exists &&
+            fchown(fd, static_cast<uid_t>(out.uid), static_cast<gid_t>(out.gid)) != 0 &&
+            fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(out.gid)) != 0) {
         }
-        opened.push_back(&out);
-        return true;
-    }
-    default:
+        fchmod(fd, out.mode);
+    } else {
         errno = EINVAL;
         return false;
     }
+    out.f = fdopen(fd, "wb");
+    if (out.f == nullptr) {
+        const int saved = errno;
+        if (out.kind == OUTATOMIC) {
+            close(fd);
+            removetemp(out);
+        }
+        errno = saved;
+        return false;
+    }
+    if (out.kind == OUTDIRECT) {
+        out.fd = -1; // the stream owns it now
+        if (ndirect < MAXDIRECT) {
+            directflags[ndirect] = fcntl(fd, F_GETFL);
+            directfd[ndirect] = fd;
+            ndirect = ndirect + 1;
+        }
+    }
+    return true;
 }
 
-bool closeoutput(outfile& out, bool ok) {
+bool finishoutput(outfile& out, bool ok) {
     if (out.f == nullptr) return false;
     int saved = ok ? 0 : (errno ? errno : EIO); // why the caller's write failed
     auto keep = [&](bool step) {
@@ -175,26 +410,64 @@ bool closeoutput(outfile& out, bool ok) {
         return step;
     };
     errno = 0;
-    ok = ok && keep(writeall(out.f));
+    ok = ok && keep(std::fflush(out.f) == 0 && !std::ferror(out.f));
     if (out.kind == OUTATOMIC) ok = ok && keep(fsync(fileno(out.f)) == 0);
-    if (out.kind != OUTSTDOUT) ok = keep(std::fclose(out.f) == 0) && ok;
+    if (!ok) __fpurge(out.f); // nothing more goes out: never wait on a reader now
+    if (out.kind == OUTDIRECT) unregisterdirect(fileno(out.f));
+    ok = keep(std::fclose(out.f) == 0) && ok;
     out.f = nullptr;
     if (out.kind == OUTATOMIC) {
-        ok = ok && keep(std::rename(out.temp.c_str(), out.target.c_str()) == 0);
-        if (!ok) unlink(out.temp.c_str());
-        out.temp.clear();
-        opened.erase(std::remove(opened.begin(), opened.end(), &out), opened.end());
+        if (ok)
+            out.finished = true;
+        else
+            removetemp(out);
     }
     errno = saved;
     return ok;
 }
 
-void abandonoutputs() {
-    for (outfile* out : opened) {
-        if (out->f != nullptr) std::fclose(out->f);
-        out->f = nullptr;
-        unlink(out->temp.c_str());
-        out->temp.clear();
+int commitoutputs(const std::vector<outfile*>& outs, std::string& why) {
+    std::string replaced;
+    int status = 0;
+    for (outfile* out : outs) {
+        if (!out->finished) continue;
+        if (status == 0 &&
+            renameat(out->dirfd, out->temp.c_str(), out->dirfd, out->base.c_str()) == 0) {
+            out->temp.clear();
+            out->finished = false;
+            out->placeholder = false;
+            replaced += (replaced.empty() ? "" : ", ") + quoted(out->name);
+            continue;
+        }
+        if (status == 0) {
+            why = "cannot write " + quoted(out->name) + ": " + std::strerror(errno);
+            if (!replaced.empty()) why += " (already replaced: " + replaced + ")";
+            status = 1;
+        }
+        removetemp(*out);
     }
-    opened.clear();
+    return status;
+}
+
+void releaseoutput(outfile& out) {
+    if (out.f != nullptr) {
+        __fpurge(out.f);
+        if (out.kind == OUTDIRECT) unregisterdirect(fileno(out.f));
+        std::fclose(out.f);
+        out.f = nullptr;
+    }
+    removetemp(out);
+    removeplaceholder(out);
+    closefd(out.fd);
+    closefd(out.pathfd);
+    closefd(out.dirfd);
+    forget(out);
+}
+
+void abandonoutputs() {
+    while (!planned.empty()) releaseoutput(*planned.back());
+}
+
+void unblockoutputs() {
+    for (int i = 0; i < ndirect; ++i) fcntl(directfd[i], F_SETFL, directflags[i] | O_NONBLOCK);
 }

@@ -1,57 +1,93 @@
 // The headless tool's output files, and the rules every one of them follows:
+//   - a name is opened as given, through the kernel (so its rules on links
+//     hold), never resolved by hand; the open file tells what it is and
+//     where it really lives;
 //   - a new name or a regular file is written atomically: a temporary file
-//     ".chromasweep-XXXXXX" in the same folder, flushed, fsynced and renamed
-//     over the name at the end, so a reader never sees half a file;
-//   - a symlink is followed, and its target is written that way in the
-//     target's own folder (the link stays a link);
-//   - an existing character device or FIFO is opened and written directly:
-//     no temporary file, no rename (a /dev/null stays a device);
-//   - "-" is standard output;
-//   - a socket, a block device, a folder, an empty name, a folder that cannot
-//     be written in, and the same file named twice are usage errors.
+//     ".chromasweep-XXXXXX" beside the real file, in the folder opened once
+//     (the path cannot change under the write), flushed, fsynced and renamed
+//     over the name only when every output of the run is whole; it gets the
+//     old file's mode (and owner and group where the process may set them);
+//   - an existing character device or FIFO is written directly: no
+//     temporary file, no rename (a /dev/null stays a device);
+//   - "-", /dev/stdout, /dev/fd/N and /proc/self/fd/N are that descriptor,
+//     written from its current position (a regular file is not replaced);
+//   - a socket, a block device, a folder, an empty name, a terminal, a
+//     descriptor closed at start and the same file named twice are usage
+//     errors (status 2), as is a name that cannot be a file where it is; a
+//     file or folder the user may not write is a failure (status 1).
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-enum outkind { OUTNONE, OUTATOMIC, OUTDIRECT, OUTSTDOUT };
+enum outkind { OUTNONE, OUTATOMIC, OUTDIRECT };
 
 struct outfile {
     std::string option; // "png", "grid", ... for messages
     std::string name;   // as given on the command line
     int kind = OUTNONE;
-    std::string target; // the path finally written (symlinks resolved)
-    std::string temp;   // the temporary file while open (OUTATOMIC)
+    std::string id;           // what identifies the file written (same file twice)
+    int pathfd = -1;          // the existing file, opened as a path only
+    int dirfd = -1;           // OUTATOMIC: the real file's folder
+    std::string base;         // OUTATOMIC: the real file's name in that folder
+    bool exists = false;      // OUTATOMIC: there is a file to replace
+    bool placeholder = false; // made empty through a dangling link; removed unless replaced
+    unsigned mode = 0;        // OUTATOMIC: the mode (and owner) the new file gets
+    int uid = -1, gid = -1;
+    int fd = -1;           // OUTDIRECT: the descriptor written
+    std::string temp;      // OUTATOMIC: the temporary file's name in dirfd
+    bool finished = false; // OUTATOMIC: written whole, waiting for the rename
     std::FILE* f = nullptr;
-    bool seekable = false; // a regular file: it can be sought in
+    bool seekable = false; // it can be sought in (from start on)
+    long long start = 0;   // where the output begins in its file
 };
 
-// Classifies the output named name for option; "" when it may be written,
-// else the one-line reason it is a usage error. Nothing is created.
-std::string planoutput(outfile& out, const std::string& option, const std::string& name);
+// Plans the output named name for option: opens what can be opened now and
+// checks what can be checked before any work. 0 when it may be written; else
+// 2 (a usage error) or 1 (not permitted), with the one-line reason in why.
+// Nothing is created, except the file a dangling link points to (removed
+// again unless the run replaces it).
+int planoutput(outfile& out, const std::string& option, const std::string& name, std::string& why);
 
-// The usage error when two of the planned outputs are the same file (or more
-// than one is standard output); "" when they are all distinct.
+// The usage error when two of the planned outputs are the same file; ""
+// when they are all distinct.
 std::string distinctoutputs(const std::vector<const outfile*>& outs);
 
-// Opens the output for writing (the temporary file, the device or FIFO, or
-// standard output). false with errno set on failure.
+// Opens the output for writing (the temporary file, the device or FIFO, the
+// descriptor). false with errno set on failure.
 bool openoutput(outfile& out);
 
-// Finishes the output: on ok, flushes, fsyncs and renames into place (or
-// flushes the device or standard output); otherwise, and when anything of
-// that fails, removes the temporary file. false when the output was not
-// written whole (errno tells why).
-bool closeoutput(outfile& out, bool ok);
+// Finishes writing: with ok, flushes and (for a temporary file) fsyncs, then
+// closes; without, or when that fails, drops what is buffered and removes
+// the temporary file. false when the output was not written whole (errno
+// tells why). A temporary file written whole waits for commitoutputs.
+bool finishoutput(outfile& out, bool ok);
 
-// Removes every temporary file still open (a stop signal or a failure).
+// Renames every finished temporary file of outs over its name. 0 when all
+// were; else 1 with why naming the file that failed and those already
+// replaced (the rest are removed).
+int commitoutputs(const std::vector<outfile*>& outs, std::string& why);
+
+// Closes the output's descriptors once it is done with.
+void releaseoutput(outfile& out);
+
+// Drops every output not committed: buffered data discarded (never flushed),
+// temporary files and placeholders removed, descriptors' flags restored.
 void abandonoutputs();
+
+// From a signal handler: makes every direct output non-blocking, so that no
+// write waits for a stalled reader any more.
+void unblockoutputs();
+
+// A name for messages: in single quotes, with control characters and bytes
+// that are not text shown as $'\n'-style escapes, as GNU tools show them.
+std::string quoted(const std::string& name);
 
 // A folder path with its trailing slashes removed ("/" stays "/").
 std::string withoutslash(const std::string& path);
 std::string folderof(const std::string& path);
-bool writablefolder(const std::string& dir);
+std::string basenameof(const std::string& path);
 
 // Creates files with 0666 & ~mask, as creat() would (read once at start).
 void setfilemask(unsigned mask);

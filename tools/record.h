@@ -22,17 +22,18 @@ inline void showncolours(const unsigned char* palette, unsigned char (&rgb)[256]
 
 // The delay between frames in hundredths of a second for fps frames a
 // second: rounded, and never below 2 (browsers show 0 and 1 as 10).
-int gifdelay(int fps);
+int gifdelay(double fps);
 
 // Starts the animation on an opened output: screen, loop extension. false
 // with why set when giflib reports an error.
-bool gifbegin(outfile& out, int fps, std::string& why);
+bool gifbegin(outfile& out, double fps, std::string& why);
 // Adds a frame: only the rectangle whose colours changed since the last
 // frame, with a local colour table of the palette as shown.
 bool gifframe(const unsigned char* screen, const unsigned char* palette, std::string& why);
 // Writes the trailer; the output itself is closed by the caller.
 bool gifend(std::string& why);
-// Frees what an unfinished animation holds (nothing when gifend has run).
+// Frees what an unfinished animation holds (nothing when gifend has run),
+// writing nothing more: a cut stream has no trailer, so its reader can tell.
 void gifabandon();
 
 // --- video --------------------------------------------------------------------
@@ -40,14 +41,16 @@ void gifabandon();
 // Whether this build can write video at all.
 bool videoavailable();
 // "" when name's extension is a kind of video this build writes (.mkv FFV1,
-// .webm VP9 lossless, .mp4 H.264; "-" is .mkv), else the reason it is not. needsseek is set
+// .webm VP9 lossless, .mp4 H.264; "-" is .mkv), else the reason it is not
+// (without the name). needsseek is set
 // when that container must be able to seek in its file.
 std::string videokind(const std::string& name, bool& needsseek);
 // The default scale for the kind: 2 for .mp4 (so the colour subsampling never
 // crosses a cell), else 1.
 int videodefaultscale(const std::string& name);
 
-bool videobegin(outfile& out, int fps, int scale, std::string& why);
+// fps may be fractional: the stream's rate is the nearest fraction.
+bool videobegin(outfile& out, double fps, int scale, std::string& why);
 bool videoframe(const unsigned char* screen, const unsigned char* palette, std::string& why);
 // Flushes the encoder and writes the container's end.
 bool videoend(std::string& why);
@@ -56,12 +59,12 @@ void videoabandon();
 
 // The loadable video module's entry points, as chromasweep_video_module()
 // hands them over (videoload.cpp opens it, video.cpp is it).
-enum { VIDEOMODULEVERSION = 1 };
+enum { VIDEOMODULEVERSION = 2 };
 struct videomodule {
     int version;
     std::string (*kind)(const std::string& name, bool& needsseek);
     int (*scale)(const std::string& name);
-    bool (*begin)(outfile& out, int fps, int scale, std::string& why);
+    bool (*begin)(outfile& out, double fps, int scale, std::string& why);
     bool (*frame)(const unsigned char* screen, const unsigned char* palette, std::string& why);
     bool (*end)(std::string& why);
     void (*abandon)();

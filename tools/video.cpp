@@ -48,9 +48,12 @@ const videokindrow kinds[] = {
     {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, true, 2},
 };
 
-// The kind a file name asks for; standard output ("-") gets Matroska.
+// The kind a file name asks for; a descriptor ("-", /dev/stdout, /dev/fd/N,
+// /proc/self/fd/N) gets Matroska.
 const videokindrow* kindof(const std::string& name) {
-    if (name == "-") return &kinds[0];
+    if (name == "-" || name == "/dev/stdout" || name == "/dev/stderr" ||
+        name.rfind("/dev/fd/", 0) == 0 || name.rfind("/proc/self/fd/", 0) == 0)
+        return &kinds[0];
     for (const videokindrow& k : kinds) {
         const std::size_t n = std::strlen(k.extension);
         if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, k.extension) == 0)
@@ -72,7 +75,8 @@ struct videostate {
     SwsContext* scaler = nullptr;
     std::vector<unsigned char> rgb; // SHOTWIDTH * SHOTHEIGHT * 3
     std::FILE* f = nullptr;
-    std::int64_t next = 0; // the next frame's number
+    std::int64_t start = 0; // where the video begins in its file
+    std::int64_t next = 0;  // the next frame's number
     bool headerdone = false;
 };
 videostate v;
@@ -84,11 +88,15 @@ int writepacket(void* opaque, std::uint8_t* bytes, int n) {
     return n;
 }
 
+// Positions are the container's own, from the start of the video, which
+// need not be the start of the file (a descriptor handed over mid-file).
 std::int64_t seekfile(void* opaque, std::int64_t offset, int whence) {
     auto* f = static_cast<std::FILE*>(opaque);
+    whence &= ~AVSEEK_FORCE;
     if (whence == AVSEEK_SIZE) return -1;
-    if (fseeko(f, offset, whence & ~AVSEEK_FORCE) != 0) return AVERROR(errno);
-    return ftello(f);
+    if (whence == SEEK_SET) offset += v.start;
+    if (fseeko(f, offset, whence) != 0) return AVERROR(errno);
+    return ftello(f) - v.start;
 }
 
 bool failed(const char* what, int error, std::string& why) {
@@ -116,9 +124,9 @@ bool encode(AVFrame* frame, std::string& why) {
 
 std::string modulekind(const std::string& name, bool& needsseek) {
     const videokindrow* k = kindof(name);
-    if (k == nullptr) return "'" + name + "': unknown kind of video; use .mkv, .webm or .mp4";
+    if (k == nullptr) return "unknown kind of video; use .mkv, .webm or .mp4";
     if (avcodec_find_encoder_by_name(k->encoder) == nullptr)
-        return "'" + name + "': this FFmpeg has no " + k->encoder + " encoder";
+        return std::string("this FFmpeg has no ") + k->encoder + " encoder";
     needsseek = k->seeks;
     return "";
 }
@@ -128,10 +136,11 @@ int modulescale(const std::string& name) {
     return k ? k->scale : 1;
 }
 
-bool modulebegin(outfile& out, int fps, int scale, std::string& why) {
+bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     moduleabandon();
     v.kind = kindof(out.name);
     v.f = out.f;
+    v.start = out.start;
     av_log_set_level(AV_LOG_ERROR);
     const AVCodec* encoder = avcodec_find_encoder_by_name(v.kind->encoder);
     if (encoder == nullptr) return failed("no encoder", 0, why);
@@ -152,9 +161,10 @@ bool modulebegin(outfile& out, int fps, int scale, std::string& why) {
     v.codec->width = SHOTWIDTH * scale;
     v.codec->height = SHOTHEIGHT * scale;
     v.codec->pix_fmt = v.kind->format;
-    v.codec->time_base = AVRational{1, fps};
-    v.codec->framerate = AVRational{fps, 1};
-    v.codec->gop_size = 2 * fps;
+    const AVRational rate = av_d2q(fps, 100000);
+    v.codec->time_base = av_inv_q(rate);
+    v.codec->framerate = rate;
+    v.codec->gop_size = fps < 1 ? 1 : static_cast<int>(2 * fps);
     if (v.format->oformat->flags & AVFMT_GLOBALHEADER)
         v.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = nullptr;

@@ -69,7 +69,7 @@ int videodefaultscale(const std::string& name) {
     return m ? m->scale(name) : 1;
 }
 
-bool videobegin(outfile& out, int fps, int scale, std::string& why) {
+bool videobegin(outfile& out, double fps, int scale, std::string& why) {
     const videomodule* m = load();
     if (m == nullptr) why = missing;
     return m && m->begin(out, fps, scale, why);
