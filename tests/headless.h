@@ -44,6 +44,14 @@ struct headlesstest : ::testing::Test {
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err)};
     }
+    // Runs cmd through the shell in the folder, with $T naming the tool (in the
+    // environment too); its
+    // exit status (-1 when killed).
+    int shell(const std::string& cmd) const {
+        const std::string full = "cd '" + dir.string() + "' && export T='" + tool() + "' && " + cmd;
+        const int raw = std::system(full.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
     static std::string slurp(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

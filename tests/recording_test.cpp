@@ -201,6 +201,36 @@ TEST_F(headlesstest, VideosHaveTheFramesSizeAndRateAskedFor) {
     }
 }
 
+// '-' into a file that already holds something, or is open for appending:
+// the video starts where the descriptor stood and plays as the same video
+// written to a file of its own (it seeks only where it may, from its start).
+TEST_F(headlesstest, VideoToADescriptorMidFile) {
+    ASSERT_EQ(run("--seed 1 --generations 3 --quiet --video plain.mkv").status, 0);
+    const videoread plain = readvideo(dir / "plain.mkv");
+    ASSERT_EQ(plain.frames.size(), 3u);
+    const std::string tool = " --seed 1 --generations 3 --quiet --video -";
+    const struct {
+        const char* what;
+        std::string cmd;
+    } rows[] = {
+        {"at an offset", "{ printf HEADER; \"$T\"" + tool + "; } >got"},
+        {"appending", "printf HEADER >got && \"$T\"" + tool + " >>got"},
+        {"/dev/stdout at an offset",
+         "{ printf HEADER; \"$T\" --seed 1 --generations 3 --quiet --video /dev/stdout; } >got"},
+    };
+    for (const auto& r : rows) {
+        ASSERT_EQ(shell(r.cmd + " 2>err"), 0) << r.what << ": " << slurp(dir / "err");
+        const std::string got = slurp(dir / "got");
+        ASSERT_EQ(got.substr(0, 6), "HEADER") << r.what;
+        std::ofstream(dir / "rest.mkv", std::ios::binary) << got.substr(6);
+        const videoread v = readvideo(dir / "rest.mkv");
+        EXPECT_EQ(v.codec, "ffv1") << r.what;
+        ASSERT_EQ(v.frames.size(), 3u) << r.what;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(v.frames[i] == plain.frames[i]) << r.what << " " << i;
+    }
+}
+
 #endif
 
 TEST_F(headlesstest, RecordingUsageErrors) {
@@ -241,10 +271,16 @@ TEST_F(headlesstest, RecordingUsageErrors) {
         EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << r.args;
     }
 #ifdef CHROMASWEEP_VIDEO
-    // An .mp4 must seek in its file: not onto a FIFO.
-    const result fifo = run("--seed 1 --quiet --video ff.mp4");
-    EXPECT_EQ(fifo.status, 2) << fifo.err;
-    EXPECT_NE(fifo.err.find("must seek"), std::string::npos) << fifo.err;
+    // An .mp4 must seek in its file: not onto a FIFO or a device.
+    for (const char* name : {"ff.mp4", "/dev/null.mp4"}) {
+        if (name[0] == '/') {
+            ASSERT_EQ(shell("ln -s /dev/null null.mp4"), 0);
+        }
+        const result fifo =
+            run(std::string("--seed 1 --quiet --video ") + (name[0] == '/' ? "null.mp4" : name));
+        EXPECT_EQ(fifo.status, 2) << name << ": " << fifo.err;
+        EXPECT_NE(fifo.err.find("must seek"), std::string::npos) << fifo.err;
+    }
 #endif
     for (const std::string& f : files())
         EXPECT_EQ(f.rfind(".chromasweep-", 0), std::string::npos) << "left " << f;

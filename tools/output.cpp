@@ -251,8 +251,23 @@ std::string basenameof(const std::string& path) {
 }
 
 std::string quoted(const std::string& name) {
-    std::string q = "'";
-    auto escape = [&](const std::string& e) { q += "'$'" + e + "''"; };
+    // Runs of plain text go in '...', runs of escapes in $'...', side by side.
+    std::string q;
+    bool inquote = false, inescape = false;
+    auto plain = [&](const std::string& text) {
+        if (inescape) q += '\'';
+        if (!inquote) q += '\'';
+        inescape = false;
+        inquote = true;
+        q += text;
+    };
+    auto escape = [&](const char* e) {
+        if (inquote) q += '\'';
+        if (!inescape) q += "$'";
+        inquote = false;
+        inescape = true;
+        q += e;
+    };
     for (std::size_t i = 0; i < name.size();) {
         const auto c = static_cast<unsigned char>(name[i]);
         // A UTF-8 sequence of a printable character passes as it is.
@@ -280,17 +295,20 @@ std::string quoted(const std::string& name) {
             ++i;
             continue;
         }
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q.append(name, i, static_cast<std::size_t>(len));
+        if (c == '\'') {
+            if (inescape) {
+                q += "\\'";
+            } else {
+                plain("");
+                q += "'\\''";
+            }
+        } else {
+            plain(name.substr(i, static_cast<std::size_t>(len)));
+        }
         i += static_cast<std::size_t>(len);
     }
-    q += "'";
-    // Drop the empty quotes the escapes leave at either end: 'a'$'\n' not 'a'$'\n'''.
-    if (q.compare(0, 3, "''$") == 0) q.erase(0, 2);
-    if (q.size() > 4 && q.compare(q.size() - 3, 3, "'''") == 0) q.erase(q.size() - 2);
-    return q;
+    if (inquote || inescape) q += '\'';
+    return q.empty() ? "''" : q;
 }
 
 int planoutput(outfile& out, const std::string& option, const std::string& name, std::string& why) {

@@ -1,0 +1,324 @@
+// Where the tool's outputs go when the environment is hostile: closed
+// standard descriptors, descriptors handed over mid-file, stalled readers,
+// read-only files, other users' folders, links, failures halfway through.
+#include "tools/output.h"
+
+#include "headless.h"
+
+#include <gif_lib.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string RUN = "--seed 21 --generations 2 --quiet ";
+const std::string LONGRUN = "--seed 1 --generations 100000 --quiet ";
+
+// Runs as another user where that can be arranged (as root: nobody), so
+// that permissions are checked; "" when the tests run unprivileged.
+bool root() {
+    return geteuid() == 0;
+}
+const std::string OTHER = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+int limitms() {
+    const char* s = std::getenv("LIMIT_MS");
+    return s ? std::atoi(s) : 500;
+}
+
+TEST(quoting, NamesInMessagesAreOneLineAndReadBackByAShell) {
+    const struct {
+        std::string name, shown;
+    } rows[] = {
+        {"plain.png", "'plain.png'"},
+        {"", "''"},
+        {"a\nb", "'a'$'\\n''b'"},
+        {"\x1b[2J", "$'\\033''[2J'"},
+        {"it's", "'it'\\''s'"},
+        {"tab\t\r", "'tab'$'\\t\\r'"},
+        {"caf\xc3\xa9", "'caf\xc3\xa9'"}, // UTF-8 text stays
+        {"\xc2\x9b"
+         "1m",
+         "$'\\302\\233''1m'"}, // C1 control (CSI)
+        {"bad\xff", "'bad'$'\\377'"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(quoted(r.name), r.shown) << r.name;
+        // A shell reads the quoted form back as the name itself.
+        char script[] = "/tmp/quoting-XXXXXX";
+        const int fd = mkstemp(script);
+        ASSERT_GE(fd, 0);
+        const std::string line = "printf %s " + quoted(r.name);
+        ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        close(fd);
+        std::FILE* p = popen(("bash " + std::string(script)).c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string back;
+        for (int c; (c = std::fgetc(p)) != EOF;) back += static_cast<char>(c);
+        pclose(p);
+        unlink(script);
+        EXPECT_EQ(back, r.name) << r.shown;
+    }
+}
+
+// No descriptor the tool opens may take the number of a closed standard one:
+// '-' then names a closed output (a usage error, nothing changed), and the
+// other outputs are written as usual.
+TEST_F(headlesstest, ClosedStandardDescriptors) {
+    ASSERT_EQ(run(RUN + "--grid plain").status, 0);
+    const std::vector<unsigned char> plain = bytes("plain");
+    const struct {
+        std::string args;
+        const char* closed;
+        int status;
+    } rows[] = {
+        {"--gif - --grid g", ">&-", 2},
+        {"--gif x.gif --grid -", ">&-", 2},
+        {"--grid /dev/stdout --gif x.gif", ">&-", 2},
+        {"--grid /proc/self/fd/1", ">&-", 2},
+#ifdef CHROMASWEEP_VIDEO
+        {"--gif - --video v.mkv", ">&-", 2},
+        {"--gif x.gif --video -", ">&-", 2},
+#endif
+        {"--grid g --gif x.gif", ">&-", 0},
+        {"--grid g --gif x.gif", "2>&-", 0},
+        {"--grid g --gif x.gif", "<&-", 0},
+        {"--grid g --gif x.gif", "<&- >&- 2>&-", 0},
+    };
+    for (const auto& r : rows) {
+        for (const char* f : {"g", "x.gif", "v.mkv"}) std::ofstream(dir / f) << "old";
+        const int status = shell("\"$T\" " + RUN + r.args + " 2>>err " + r.closed);
+        EXPECT_EQ(status, r.status) << r.args << " " << r.closed << ": " << slurp(dir / "err");
+        if (r.status == 0) {
+            EXPECT_EQ(bytes("g"), plain) << r.args << " " << r.closed;
+            EXPECT_GT(bytes("x.gif").size(), 1000u) << r.args << " " << r.closed;
+        } else {
+            for (const char* f : {"g", "x.gif", "v.mkv"})
+                EXPECT_EQ(slurp(dir / f), "old") << r.args << " " << r.closed << ": " << f;
+        }
+        fs::remove(dir / "err");
+    }
+}
+
+// A descriptor is written from where it stands, into whatever it is, and a
+// regular file behind it stays the same file (it is not replaced).
+TEST_F(headlesstest, DescriptorsAreWrittenFromTheirPosition) {
+    ASSERT_EQ(run(RUN + "--grid plain").status, 0);
+    const std::string plain = slurp(dir / "plain");
+    const struct {
+        const char* what;
+        std::string cmd;
+        std::string before; // what the file held before the grid
+    } rows[] = {
+        {"- into a pipe", "\"$T\" " + RUN + "--grid - | cat >got", ""},
+        {"/dev/stdout into a pipe", "\"$T\" " + RUN + "--grid /dev/stdout | cat >got", ""},
+        {"/proc/self/fd/1 into a pipe", "\"$T\" " + RUN + "--grid /proc/self/fd/1 | cat >got", ""},
+        {"/dev/fd/3", "\"$T\" " + RUN + "--grid /dev/fd/3 3>got", ""},
+        {"/dev/stdout after a prefix", "{ printf AB; \"$T\" " + RUN + "--grid /dev/stdout; } >got",
+         "AB"},
+        {"- appended", "printf CD >got && \"$T\" " + RUN + "--grid - >>got", "CD"},
+    };
+    for (const auto& r : rows) {
+        std::ofstream(dir / "got") << "x";
+        struct stat st0;
+        ASSERT_EQ(stat((dir / "got").c_str(), &st0), 0);
+        EXPECT_EQ(shell(r.cmd + " 2>err"), 0) << r.what << ": " << slurp(dir / "err");
+        EXPECT_TRUE(slurp(dir / "got") == r.before + plain) << r.what;
+        struct stat st;
+        ASSERT_EQ(stat((dir / "got").c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, st0.st_ino) << r.what << ": the same file, not replaced";
+    }
+    for (const std::string& f : files())
+        EXPECT_EQ(f.rfind(".chromasweep-", 0), std::string::npos) << "left " << f;
+}
+
+// SIGTERM ends a run whose reader has stopped reading at once, and the cut
+// stream has no trailer: its reader can tell.
+TEST_F(headlesstest, StopSignalCutsAStalledStream) {
+    const int limit = limitms();
+    const int stall = 2 + 2 * limit / 1000; // seconds the reader does not read
+    const std::string reader = "{ sleep " + std::to_string(stall) + "; cat; } >got.gif";
+    // Sends SIGTERM to $p a second into the run; its status and the time it
+    // took to end go to files.
+    const std::string measure =
+        "sleep 1; t0=$(date +%s%N); kill -TERM $p; wait $p; echo $? >status; "
+        "echo $((($(date +%s%N) - t0) / 1000000)) >ms";
+    const struct {
+        const char* what;
+        std::string cmd;
+    } rows[] = {
+        {"FIFO", "mkfifo ff && { " + reader + " <ff & } && { \"$T\" " + LONGRUN +
+                     "--gif ff 2>err & p=$!; } && " + measure + "; wait"},
+        // the writer's side of the pipe measures in a subshell of its own
+        {"pipe",
+         "{ \"$T\" " + LONGRUN + "--gif - 2>err & p=$!; " + measure + "; } | " + reader + "; wait"},
+    };
+    for (const auto& r : rows) {
+        fs::remove(dir / "ff");
+        fs::remove(dir / "got.gif");
+        const std::string& cmd = r.cmd;
+        ASSERT_EQ(shell(cmd), 0) << r.what;
+        EXPECT_EQ(slurp(dir / "status"), "143\n") << r.what << ": " << slurp(dir / "err");
+        const int ms = std::atoi(slurp(dir / "ms").c_str());
+        EXPECT_LT(ms, limit) << r.what << ": ended " << ms << " ms after the signal";
+        const std::vector<unsigned char> got = bytes("got.gif");
+        ASSERT_GT(got.size(), 6u) << r.what << ": the stream began";
+        EXPECT_EQ(std::string(got.begin(), got.begin() + 6), "GIF89a") << r.what;
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName((dir / "got.gif").c_str(), &error);
+        ASSERT_NE(gif, nullptr) << r.what;
+        EXPECT_EQ(DGifSlurp(gif), GIF_ERROR) << r.what << ": a cut stream reads as cut";
+        DGifCloseFile(gif, &error);
+    }
+}
+
+// What can be known before the first generation is told before it: the run
+// of 100000 generations never starts.
+TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
+    struct row {
+        const char* what;
+        std::string setup; // shell commands in the folder, as the test's user
+        std::string args;
+        bool other; // run as another user
+        int status;
+        std::string err;
+        std::string kept; // a file that must still hold "old"
+    };
+    const row rows[] = {
+        {"256-byte name", "", "--gif " + std::string(256, 'n'), false, 2, "File name too long", ""},
+        {"missing folder", "", "--grid none/g", false, 2, "cannot write in folder 'none'", ""},
+        {"frames onto a dangling link", "ln -s nothing dl", "--frames dl", false, 2,
+         "--frames: 'dl' is a link to nothing", ""},
+        {"frames onto a file", "printf old >f", "--frames f", false, 2, "'f' is not a folder", "f"},
+        {"another output as a frame", "mkdir col && printf old >col/frame-00002.png",
+         "--frames col --gif col/frame-00002.png", false, 2, "is one of the frames",
+         "col/frame-00002.png"},
+        {"binary to a terminal", "", "--png /dev/tty", false, 2, "terminal", ""},
+        {"read-only file", "printf old >ro && chmod 0444 ro", "--grid ro", true, 1,
+         "cannot write 'ro': Permission denied", "ro"},
+        {"read-only folder", "mkdir rd && chmod 0555 rd", "--grid rd/g", true, 1,
+         "cannot write in folder 'rd': Permission denied", ""},
+        {"another user's file in a sticky folder",
+         "mkdir st && chmod 1777 st && printf old >st/f && chmod 0666 st/f", "--grid st/f", true, 1,
+         "cannot replace 'st/f': Operation not permitted", "st/f"},
+    };
+    if (root()) fs::permissions(dir, fs::perms::all); // the other user works in it
+    for (const row& r : rows) {
+        if (r.other && !root()) continue; // needs a second user: only as root
+        // The other user owns what the test made, but for the sticky folder's file.
+        const std::string own =
+            r.other ? " && chown -R 65534:65534 . && { test ! -e st || chown 0:0 st st/f; }" : "";
+        if (!r.setup.empty()) {
+            ASSERT_EQ(shell(r.setup + own), 0) << r.what;
+        }
+        // /dev/tty needs a terminal: script gives the tool one.
+        std::string cmd =
+            "timeout 60 " + std::string(r.other ? OTHER : "") + "\"$T\" " + LONGRUN + r.args;
+        if (r.what == std::string("binary to a terminal"))
+            cmd = "script -qec '" + cmd +
+                  " 2>err; echo $? >status' /dev/null >/dev/null; "
+                  "exit $(cat status)";
+        else
+            cmd += " 2>err";
+        const int status = shell(cmd);
+        const std::string err = slurp(dir / "err");
+        EXPECT_EQ(status, r.status) << r.what << ": " << err;
+        EXPECT_NE(err.find(r.err), std::string::npos) << r.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.what << ": one line";
+        if (!r.kept.empty()) {
+            EXPECT_EQ(slurp(dir / r.kept), "old") << r.what;
+        }
+        shell("chmod -R u+w . 2>/dev/null; rm -rf ./* 2>/dev/null");
+    }
+}
+
+// Replacing a file keeps what the file was: its mode, and its owner where
+// the tool may give it.
+TEST_F(headlesstest, ReplacedFilesKeepTheirModeAndOwner) {
+    const struct {
+        unsigned mode;
+        bool chown; // owned by another user beforehand (only as root)
+    } rows[] = {{0600, false}, {0640, false}, {0664, false}, {0600, true}};
+    for (const auto& r : rows) {
+        if (r.chown && !root()) continue;
+        std::ofstream(dir / "g") << "old";
+        fs::permissions(dir / "g", static_cast<fs::perms>(r.mode));
+        if (r.chown) {
+            ASSERT_EQ(chown((dir / "g").c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(run(RUN + "--grid g").status, 0) << std::oct << r.mode;
+        struct stat st;
+        ASSERT_EQ(stat((dir / "g").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, r.mode) << std::oct << r.mode;
+        EXPECT_EQ(st.st_size, 640 * 480) << std::oct << r.mode;
+        if (r.chown) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+    }
+}
+
+// Links are opened by the kernel, never read by hand: no readlink of any
+// name given (the kernel's own link protections then hold).
+TEST_F(headlesstest, LinksAreLeftToTheKernel) {
+    ASSERT_EQ(shell("ln -s target link && ln -s link2 chain && ln -s target2 link2 && mkdir d && "
+                    "ln -s d/new dl"),
+              0);
+    ASSERT_EQ(shell("strace -f -qq -e trace=readlink,readlinkat -o trace \"$T\" " + RUN +
+                    "--grid link --palette chain --screen dl --frames fr 2>err"),
+              0)
+        << slurp(dir / "err");
+    // The only links read are the kernel's names of open files (and of the
+    // tool itself, to find its video module).
+    std::istringstream trace(slurp(dir / "trace"));
+    int calls = 0;
+    for (std::string line; std::getline(trace, line);) {
+        const std::size_t open = line.find("readlink");
+        if (open == std::string::npos) continue;
+        ++calls;
+        const std::size_t arg = line.find('"', open);
+        EXPECT_EQ(line.compare(arg, 12, "\"/proc/self/"), 0) << "read by hand: " << line;
+    }
+    EXPECT_GE(calls, 3) << "the open outputs' real names are asked of the kernel";
+    EXPECT_EQ(bytes("target").size(), 640u * 480u);
+    EXPECT_EQ(bytes("target2").size(), 768u);
+    EXPECT_EQ(bytes("d/new").size(), 640u * 480u);
+    EXPECT_TRUE(fs::is_symlink(dir / "link") && fs::is_symlink(dir / "chain") &&
+                fs::is_symlink(dir / "dl"));
+}
+
+// One output failing leaves every other old file as it was; a dangling
+// link's target is not left behind empty.
+TEST_F(headlesstest, AllOutputsOrNone) {
+    const struct {
+        const char* what;
+        std::string prefix; // shell set-up before the tool
+        std::string args;
+    } rows[] = {
+        {"a device that is full", "", "--gif a.gif --png p.png --grid /dev/full"},
+        {"a file that cannot grow", "trap '' XFSZ; ulimit -f 100; ",
+         "--gif a.gif --png p.png --palette pal --grid g"},
+        {"the last of several files", "trap '' XFSZ; ulimit -f 100; ",
+         "--png p.png --palette pal --gif a.gif --grid dl"},
+    };
+    for (const auto& r : rows) {
+        shell("rm -rf ./* && ln -s made dl");
+        for (const char* f : {"a.gif", "p.png", "pal", "g"}) std::ofstream(dir / f) << "old";
+        const result got = run(RUN + r.args, r.prefix);
+        EXPECT_EQ(got.status, 1) << r.what << ": " << got.err;
+        EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << r.what << ": " << got.err;
+        for (const char* f : {"a.gif", "p.png", "pal", "g"})
+            EXPECT_EQ(slurp(dir / f), "old") << r.what << ": " << f;
+        EXPECT_FALSE(fs::exists(dir / "made")) << r.what << ": no empty file through the link";
+        for (const std::string& f : files())
+            EXPECT_EQ(f.rfind(".chromasweep-", 0), std::string::npos) << r.what << ": left " << f;
+    }
+}
+
+} // namespace
