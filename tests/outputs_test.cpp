@@ -270,8 +270,10 @@ TEST_F(headlesstest, LinksAreLeftToTheKernel) {
     ASSERT_EQ(shell("ln -s target link && ln -s link2 chain && ln -s target2 link2 && mkdir d && "
                     "ln -s d/new dl"),
               0);
-    ASSERT_EQ(shell("strace -f -qq -e trace=readlink,readlinkat -o trace \"$T\" " + RUN +
-                    "--grid link --palette chain --screen dl --frames fr 2>err"),
+    // (LeakSanitizer cannot work under ptrace: it is off for this run.)
+    ASSERT_EQ(shell("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=readlink,readlinkat -o "
+                    "trace \"$T\" " +
+                    RUN + "--grid link --palette chain --screen dl --frames fr 2>err"),
               0)
         << slurp(dir / "err");
     // The only links read are the kernel's names of open files (and of the
