@@ -11,8 +11,13 @@
 //      pixel (640 x 480 in the program's mode, row by row, see
 //      graph.h) and the palette as 256 entries of 6-bit red, green and blue.
 //   2. SDL2 cannot show a palettised texture, so each frame first turns the
-//      palette into a 256-entry table of 32-bit ARGB colours (6-bit v becomes
-//      8-bit (v * 255 + 31) / 63) ...
+//      palette into a 256-entry table of 32-bit colours (6-bit v becomes
+//      8-bit (v * 255 + 31) / 63) in the texture's own byte order: ABGR8888
+//      (bytes R, G, B, A: GL_RGBA, which the GL driver takes as it is) with
+//      the OpenGL renderer, ARGB8888 with the software one, whose surfaces
+//      are in that order. Every SDL renderer lists ARGB8888 first, which
+//      does not tell what suits the driver: with ARGB8888 Mesa swaps red and
+//      blue of every texel on upload ...
 //   3. ... and runs the screen memory through that table into a streaming
 //      texture, each pixel enlarged by the largest integer factor that fits
 //      the screen (2 at 1920 x 1080, 4 at 3840 x 2160): nearest-pixel, done
@@ -41,7 +46,12 @@
 //
 // The window opens full screen (at the desktop's own resolution, no mode
 // change) on the monitor under the mouse pointer, with the pointer hidden and
-// the compositor left on. No window can be had when SDL finds no display
+// the compositor left on. It is made once, of the kind the renderer needs
+// (an OpenGL window for the OpenGL renderer): else SDL would destroy it and
+// map a second one when the renderer starts, a visible flash. On X11 it is
+// unmapped before SDL destroys it: leaving full screen while mapped makes SDL
+// wait up to 100 ms for a window manager to resize it, which with no window
+// manager never happens. No window can be had when SDL finds no display
 // server: it then falls back silently to its offscreen or dummy video driver,
 // which we take as "no display" unless the user chose that driver with
 // SDL_VIDEODRIVER.
@@ -54,6 +64,7 @@
 #include "platform/terminal.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -74,9 +85,10 @@ namespace {
 struct sdlstate {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* screen = nullptr; // factor times the mode's size, streaming
-    int factor = 0;                // the integer enlargement it holds
-    int maxfactor = 1 << 16;       // lowered to 1 when a larger texture cannot be had
+    SDL_Texture* screen = nullptr;            // factor times the mode's size, streaming
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888; // its pixels' order
+    int factor = 0;                           // the integer enlargement it holds
+    int maxfactor = 1 << 16;                  // lowered to 1 when a larger texture cannot be had
     int modewidth = 0, modeheight = 0;
 
     std::thread thread;
@@ -92,11 +104,24 @@ void fail(const char* what) {
     std::fprintf(stderr, "chromasweep: %s: %s\n", what, SDL_GetError());
 }
 
+// On X11, takes the window off the screen at once, so that SDL's own
+// hiding finds it unmapped and does not wait for a window manager.
+void unmapnow() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(d.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XUnmapWindow(info.info.x11.display, info.info.x11.window);
+    XSync(info.info.x11.display, False);
+}
+
 // Destroys what was made, in reverse order, and leaves SDL.
 void release() {
     if (d.screen) SDL_DestroyTexture(d.screen);
     if (d.renderer) SDL_DestroyRenderer(d.renderer);
-    if (d.window) SDL_DestroyWindow(d.window);
+    if (d.window) {
+        unmapnow();
+        SDL_DestroyWindow(d.window);
+    }
     d.screen = nullptr;
     d.renderer = nullptr;
     d.window = nullptr;
@@ -158,7 +183,7 @@ int pointermonitor() {
 bool screentexture(int factor) {
     if (d.screen != nullptr && d.factor == factor) return true;
     if (d.screen) SDL_DestroyTexture(d.screen);
-    d.screen = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+    d.screen = SDL_CreateTexture(d.renderer, d.format, SDL_TEXTUREACCESS_STREAMING,
                                  d.modewidth * factor, d.modeheight * factor);
     d.factor = d.screen ? factor : 0;
     return d.screen != nullptr;
@@ -168,10 +193,11 @@ bool screentexture(int factor) {
 // texture, each pixel factor x factor times.
 void convert(int factor) {
     Uint32 lut[256];
+    const bool abgr = d.format == SDL_PIXELFORMAT_ABGR8888;
     for (int i = 0; i < 256; ++i) {
         const rgb6 p = paletteentry(i);
-        lut[i] = 0xff000000u | Uint32(intensity8(p.r)) << 16 | Uint32(intensity8(p.g)) << 8 |
-                 intensity8(p.b);
+        const Uint32 r = intensity8(p.r), g = intensity8(p.g), b = intensity8(p.b);
+        lut[i] = 0xff000000u | (abgr ? b << 16 | g << 8 | r : r << 16 | g << 8 | b);
     }
     void* pixels = nullptr;
     int pitch = 0;
@@ -226,6 +252,38 @@ void present() {
     SDL_RenderPresent(d.renderer);
 }
 
+// The render driver to start: the one the user chose with SDL_RENDER_DRIVER
+// (-1, SDL reads it), else OpenGL where SDL has it, else -1 (SDL's choice).
+int renderdriver() {
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return -1;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "opengl") == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Whether the window must be an OpenGL one for that driver: the OpenGL and
+// OpenGL ES renderers make SDL recreate any other window.
+bool glwindow(int driver) {
+    const char* name = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_RendererInfo info;
+    if (driver >= 0 && SDL_GetRenderDriverInfo(driver, &info) == 0) name = info.name;
+    return name != nullptr && std::strncmp(name, "opengl", 6) == 0;
+}
+
+// The texture's pixel order for the renderer made: ABGR8888 for OpenGL where
+// it lists it (GL_RGBA, uploaded as it is), else ARGB8888.
+Uint32 textureformat() {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(d.renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0)
+        return SDL_PIXELFORMAT_ARGB8888;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == SDL_PIXELFORMAT_ABGR8888) return SDL_PIXELFORMAT_ABGR8888;
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
 // Opens SDL, the window, the renderer and the texture; 0 or -1 (said why).
 int openwindow() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // stopsignals.cpp has them
@@ -252,18 +310,25 @@ int openwindow() {
         release();
         return -1;
     }
-    d.window = SDL_CreateWindow("chromasweep", SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
-                                SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), desktop.w, desktop.h,
-                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
-                                    SDL_WINDOW_ALLOW_HIGHDPI);
+    const int driver = renderdriver();
+    d.window =
+        SDL_CreateWindow("chromasweep", SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
+                         SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), desktop.w, desktop.h,
+                         SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
+                             SDL_WINDOW_ALLOW_HIGHDPI | (glwindow(driver) ? SDL_WINDOW_OPENGL : 0));
     if (d.window == nullptr) {
         fail("no window");
         release();
         return -1;
     }
-    d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    // The software renderer draws into the window's own surface, which SDL
+    // would otherwise try to make through an OpenGL renderer of its own: a
+    // second window. The display server's shared memory is the plain way.
+    if (!glwindow(driver)) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    d.renderer = SDL_CreateRenderer(d.window, driver, SDL_RENDERER_PRESENTVSYNC);
     if (d.renderer == nullptr) {
         fail("no accelerated renderer, drawing in software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (d.renderer == nullptr) {
@@ -271,6 +336,7 @@ int openwindow() {
         release();
         return -1;
     }
+    d.format = textureformat();
     if (!screentexture(1)) {
         fail("no texture");
         release();
