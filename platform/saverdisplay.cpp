@@ -1,0 +1,327 @@
+// The screensaver's display, with plain Xlib: a window it did not create is
+// only drawn in. It is never resized, moved, grabbed, given a cursor or made
+// full screen; the only thing asked of it is its structure and expose events
+// (StructureNotifyMask | ExposureMask, for this connection alone), so that
+// resizes and the window's end are seen.
+//
+// How a frame is made:
+//   1. The palette becomes a table of 256 pixel values in the window's own
+//      true-colour visual (6-bit v becomes 8-bit (v * 255 + 31) / 63).
+//   2. The picture's place is the program window's (placement.h): the
+//      largest 4:3 rectangle of the window, centred, black bars around it.
+//   3. At an exact integer scale each cell is a factor x factor block: plain
+//      nearest-pixel. Otherwise the picture is the integer enlargement
+//      ("sharp bilinear") sampled bilinearly onto the rectangle, which below
+//      640 x 480 (the settings preview) is a smooth reduction.
+//   4. The rectangle goes to the window with XPutImage, the bars with
+//      XFillRectangle; then XSync, so a window that went away is known.
+// An X error on the window (it was destroyed) and a lost connection end the
+// display quietly: that is how a screensaver host takes its window back.
+#include "platform/saverdisplay.h"
+
+#include "platform/graph.h"
+#include "platform/placement.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Everything the display keeps.
+struct saverstate {
+    Display* x = nullptr;
+    Window window = 0;
+    bool own = false;      // made here (and destroyed here)
+    Atom deletewindow = 0; // WM_DELETE_WINDOW, for its own window
+    Visual* visual = nullptr;
+    int depth = 0;
+    int width = 0, height = 0; // the window's size now
+    int shift[3] = {0, 0, 0};  // where red, green and blue go in a pixel
+    unsigned long mask[3] = {0, 0, 0};
+    GC gc = nullptr;
+    XImage* image = nullptr;  // the picture's rectangle, reused
+    std::vector<char> pixels; // its memory (not Xlib's: freed here)
+    int modewidth = 640, modeheight = 480;
+    volatile bool gone = false; // the window or the connection went away
+};
+saverstate s;
+
+const char* const NAME = "chromasweep-saver";
+
+// A window destroyed under us is how the host ends a screensaver: errors on
+// it mark it gone; any other error is said once.
+int onerror(Display* x, XErrorEvent* e) {
+    if (e->resourceid == s.window || e->error_code == BadWindow || e->error_code == BadDrawable) {
+        s.gone = true;
+        return 0;
+    }
+    static bool said = false;
+    if (!said) {
+        char text[128];
+        XGetErrorText(x, e->error_code, text, sizeof text);
+        std::fprintf(stderr, "%s: X error: %s\n", NAME, text);
+        said = true;
+    }
+    return 0;
+}
+
+// The connection is gone (the display server ended): nothing to clean up.
+int onioerror(Display*) {
+    _exit(0);
+}
+
+int lowbit(unsigned long m) {
+    int n = 0;
+    while (m != 0 && (m & 1) == 0) {
+        m >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+// 8-bit red, green and blue as a pixel value of the window's visual.
+unsigned long pixelof(unsigned r, unsigned g, unsigned b) {
+    const unsigned c[3] = {r, g, b};
+    unsigned long p = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int bits = __builtin_popcountl(s.mask[k]);
+        const unsigned long v = bits >= 8 ? c[k] << (bits - 8) : c[k] >> (8 - bits);
+        p |= (v << s.shift[k]) & s.mask[k];
+    }
+    return p;
+}
+
+// The image for a w x h rectangle, made anew when the size changes.
+bool imagefor(int w, int h) {
+    if (s.image != nullptr && s.image->width == w && s.image->height == h) return true;
+    if (s.image != nullptr) {
+        s.image->data = nullptr; // ours, in s.pixels
+        XDestroyImage(s.image);
+        s.image = nullptr;
+    }
+    s.image = XCreateImage(s.x, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0, nullptr,
+                           static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+    if (s.image == nullptr) return false;
+    s.pixels.assign(static_cast<std::size_t>(s.image->bytes_per_line) * h, 0);
+    s.image->data = s.pixels.data();
+    return true;
+}
+
+// Where each output column (or row) samples the enlarged picture: the two
+// cells it lies between and the weight of the second, in 1/256.
+struct tap {
+    int a, b, w;
+};
+std::vector<tap> taps(int cells, int factor, int out) {
+    std::vector<tap> t(static_cast<std::size_t>(out));
+    const int tex = cells * factor;
+    for (int i = 0; i < out; ++i) {
+        double u = (i + 0.5) * tex / out - 0.5;
+        if (u < 0) u = 0;
+        if (u > tex - 1) u = tex - 1;
+        const int u0 = static_cast<int>(u);
+        const int u1 = u0 + 1 < tex ? u0 + 1 : u0;
+        t[static_cast<std::size_t>(i)] = {u0 / factor, u1 / factor,
+                                          static_cast<int>((u - u0) * 256 + 0.5)};
+    }
+    return t;
+}
+
+void fillrect(int x, int y, int w, int h) {
+    if (w > 0 && h > 0)
+        XFillRectangle(s.x, s.window, s.gc, x, y, static_cast<unsigned>(w),
+                       static_cast<unsigned>(h));
+}
+
+int saveropen(int width, int height) {
+    s.modewidth = width;
+    s.modeheight = height;
+    return s.x != nullptr ? 0 : -1;
+}
+void savernothing() {}
+int savertextkey() {
+    return -1;
+}
+
+} // namespace
+
+const display saverdisplay = {false, saveropen, savernothing, savertextkey};
+
+int saverconnect(int target, unsigned long windowid) {
+    XSetErrorHandler(onerror);
+    XSetIOErrorHandler(onioerror);
+    s.x = XOpenDisplay(nullptr);
+    if (s.x == nullptr) {
+        const char* name = std::getenv("DISPLAY");
+        std::fprintf(stderr, "%s: cannot open display '%s'\n", NAME, name ? name : "");
+        return 1;
+    }
+    const int screen = DefaultScreen(s.x);
+    if (target == SAVEROWN) {
+        // A 4:3 window of two thirds of the screen's height, for trying it out.
+        const int h = DisplayHeight(s.x, screen) * 2 / 3 / 3 * 3;
+        s.window = XCreateSimpleWindow(s.x, RootWindow(s.x, screen), 0, 0,
+                                       static_cast<unsigned>(h * 4 / 3), static_cast<unsigned>(h),
+                                       0, BlackPixel(s.x, screen), BlackPixel(s.x, screen));
+        s.own = true;
+        XStoreName(s.x, s.window, NAME);
+        s.deletewindow = XInternAtom(s.x, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(s.x, s.window, &s.deletewindow, 1);
+    } else {
+        s.window = target == SAVERROOT ? RootWindow(s.x, screen) : windowid;
+    }
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(s.x, s.window, &a) || s.gone) {
+        std::fprintf(stderr, "%s: there is no window 0x%lx\n", NAME, windowid);
+        XCloseDisplay(s.x);
+        s.x = nullptr;
+        return 2;
+    }
+    if (a.visual->c_class != TrueColor || a.depth < 15) {
+        std::fprintf(stderr, "%s: the window's visual has no true colour\n", NAME);
+        XCloseDisplay(s.x);
+        s.x = nullptr;
+        return 1;
+    }
+    s.visual = a.visual;
+    s.depth = a.depth;
+    s.width = a.width;
+    s.height = a.height;
+    s.mask[0] = a.visual->red_mask;
+    s.mask[1] = a.visual->green_mask;
+    s.mask[2] = a.visual->blue_mask;
+    for (int k = 0; k < 3; ++k) s.shift[k] = lowbit(s.mask[k]);
+    XSelectInput(s.x, s.window, StructureNotifyMask | ExposureMask);
+    XGCValues v{};
+    v.foreground = pixelof(0, 0, 0);
+    v.graphics_exposures = False;
+    s.gc = XCreateGC(s.x, s.window, GCForeground | GCGraphicsExposures, &v);
+    if (s.own) XMapWindow(s.x, s.window);
+    XSync(s.x, False);
+    if (s.gone) {
+        std::fprintf(stderr, "%s: window 0x%lx went away\n", NAME, windowid);
+        return 2;
+    }
+    return 0;
+}
+
+void savershow() {
+    if (s.x == nullptr || s.gone) return;
+    const picturefit fit = fitpicture(s.modewidth, s.modeheight, s.width, s.height);
+    const int w = fit.dest.w, h = fit.dest.h;
+    // The bars: whatever the picture leaves.
+    fillrect(0, 0, fit.dest.x, s.height);
+    fillrect(fit.dest.x + w, 0, s.width - fit.dest.x - w, s.height);
+    fillrect(fit.dest.x, 0, w, fit.dest.y);
+    fillrect(fit.dest.x, fit.dest.y + h, w, s.height - fit.dest.y - h);
+    if (w <= 0 || h <= 0 || !imagefor(w, h)) {
+        XSync(s.x, False);
+        return;
+    }
+    unsigned char rgb[256][3];
+    unsigned long lut[256];
+    for (int i = 0; i < 256; ++i) {
+        const rgb6 p = paletteentry(i);
+        rgb[i][0] = intensity8(p.r);
+        rgb[i][1] = intensity8(p.g);
+        rgb[i][2] = intensity8(p.b);
+        lut[i] = pixelof(rgb[i][0], rgb[i][1], rgb[i][2]);
+    }
+    // 32-bit pixels in this machine's order are stored as they are; any
+    // other layout goes through Xlib.
+    const bool direct =
+        s.image->bits_per_pixel == 32 &&
+        s.image->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
+    auto put = [&](int x, int y, unsigned long p) {
+        if (direct)
+            reinterpret_cast<std::uint32_t*>(s.image->data + y * s.image->bytes_per_line)[x] =
+                static_cast<std::uint32_t>(p);
+        else
+            XPutPixel(s.image, x, y, p);
+    };
+    std::vector<std::uint8_t> screen(static_cast<std::size_t>(s.modewidth) * s.modeheight);
+    copyscreen(screen.data());
+    const std::uint8_t* cells = screen.data();
+    if (fit.exact) {
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* row = cells + (y / fit.factor) * s.modewidth;
+            for (int x = 0; x < w; ++x) put(x, y, lut[row[x / fit.factor]]);
+        }
+    } else {
+        const std::vector<tap> across = taps(s.modewidth, fit.factor, w);
+        const std::vector<tap> down = taps(s.modeheight, fit.factor, h);
+        for (int y = 0; y < h; ++y) {
+            const tap& ty = down[static_cast<std::size_t>(y)];
+            const std::uint8_t* r0 = cells + ty.a * s.modewidth;
+            const std::uint8_t* r1 = cells + ty.b * s.modewidth;
+            for (int x = 0; x < w; ++x) {
+                const tap& tx = across[static_cast<std::size_t>(x)];
+                unsigned c[3];
+                for (int k = 0; k < 3; ++k) {
+                    const int top = rgb[r0[tx.a]][k] * (256 - tx.w) + rgb[r0[tx.b]][k] * tx.w;
+                    const int bottom = rgb[r1[tx.a]][k] * (256 - tx.w) + rgb[r1[tx.b]][k] * tx.w;
+                    c[k] =
+                        static_cast<unsigned>((top * (256 - ty.w) + bottom * ty.w + 32768) >> 16);
+                }
+                put(x, y, pixelof(c[0], c[1], c[2]));
+            }
+        }
+    }
+    XPutImage(s.x, s.window, s.gc, s.image, 0, 0, fit.dest.x, fit.dest.y, static_cast<unsigned>(w),
+              static_cast<unsigned>(h));
+    XSync(s.x, False);
+}
+
+int saverwait(int ms, int wakefd) {
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(ms);
+    bool redraw = false;
+    for (;;) {
+        while (!s.gone && XPending(s.x) > 0) {
+            XEvent e;
+            XNextEvent(s.x, &e);
+            if (e.type == DestroyNotify && e.xdestroywindow.window == s.window) s.gone = true;
+            if (e.type == ClientMessage && s.own &&
+                static_cast<Atom>(e.xclient.data.l[0]) == s.deletewindow)
+                s.gone = true;
+            if (e.type == ConfigureNotify && e.xconfigure.window == s.window &&
+                (e.xconfigure.width != s.width || e.xconfigure.height != s.height)) {
+                s.width = e.xconfigure.width;
+                s.height = e.xconfigure.height;
+                redraw = true;
+            }
+            if (e.type == Expose && e.xexpose.count == 0) redraw = true;
+        }
+        if (s.gone) return 1;
+        if (redraw) savershow(); // the same finished generation, fitted anew
+        redraw = false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count();
+        if (left <= 0) return s.gone ? 1 : 0;
+        pollfd p[2] = {{ConnectionNumber(s.x), POLLIN, 0}, {wakefd, POLLIN, 0}};
+        if (poll(p, wakefd >= 0 ? 2 : 1, static_cast<int>(left)) > 0 && (p[1].revents & POLLIN))
+            return s.gone ? 1 : 0;
+    }
+}
+
+void saverdisconnect() {
+    if (s.x == nullptr) return;
+    if (s.image != nullptr) {
+        s.image->data = nullptr;
+        XDestroyImage(s.image);
+        s.image = nullptr;
+    }
+    if (s.gc != nullptr) XFreeGC(s.x, s.gc);
+    if (s.own && !s.gone) XDestroyWindow(s.x, s.window);
+    XCloseDisplay(s.x);
+    s.x = nullptr;
+}

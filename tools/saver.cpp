@@ -1,0 +1,266 @@
+// chromasweep-saver: the automaton as a screensaver module, for XScreenSaver
+// and MATE's screensaver. The same start-up, grid, sweeps, palettes and
+// random source as the program, in a loop of its own that follows a
+// screensaver's conventions: it draws where the host says, shows only whole
+// generations, paces itself, ignores keys and the mouse (they belong to the
+// host), starts again with the next seed instead of ending, and leaves at
+// once and quietly when told to (a signal) or when its window goes away.
+#include "automaton/grid.h"
+#include "automaton/sweeps.h"
+#include "graphics/draw.h"
+#include "graphics/startup.h"
+#include "palette/palette.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/saverdisplay.h"
+#include "platform/stdfds.h"
+#include "random/random.h"
+
+#include <fcntl.h>
+#include <getopt.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const PROGRAM = "chromasweep-saver";
+
+// The command line, one row per option: the table drives getopt_long_only
+// (XScreenSaver's modules take -root as well as --root) and --help alike.
+enum optionid { WINDOWID = 1, ROOT, WINDOW, DELAY, EVERY, SEED, RESTART, HELP, VERSION };
+struct optionrow {
+    const char* name;
+    const char* arg; // nullptr: takes no value
+    int id;
+    long min, max; // the range of a value
+    const char* help;
+};
+const optionrow optiontable[] = {
+    {"window-id", "ID", WINDOWID, 1, 0xffffffffL,
+     "draw in the X window ID (decimal or 0x hex); else in\n"
+     "the one XSCREENSAVER_WINDOW names"},
+    {"root", nullptr, ROOT, 0, 0, "draw in the root window"},
+    {"window", nullptr, WINDOW, 0, 0, "draw in a window of its own (the default)"},
+    {"delay", "USEC", DELAY, 0, 10000000,
+     "microseconds from one frame to the next, 0 to 10000000\n(default 500000: 2 frames a second)"},
+    {"every", "N", EVERY, 1, 1000, "generations a frame, 1 to 1000 (default 5)"},
+    {"seed", "S", SEED, 0, 65535, "the first seed, 0 to 65535 (default: the clock)"},
+    {"restart", "N", RESTART, 0, 2147483647L,
+     "after N generations start again with the next seed\n(0: never; default 3000)"},
+    {"help", nullptr, HELP, 0, 0, "this text"},
+    {"version", nullptr, VERSION, 0, 0, "the version"},
+};
+
+// What the command line asked for.
+struct options {
+    int target = SAVEROWN;
+    unsigned long windowid = 0;
+    bool given = false; // --window-id
+    long delay = 500000, every = 5, restart = 3000;
+    bool seeded = false;
+    long seed = 0;
+};
+options opt;
+
+// A stop signal wakes the loop through this pipe (written by the handler).
+int wake[2] = {-1, -1};
+volatile std::sig_atomic_t stopped = 0;
+
+void usage() {
+    std::printf("Usage: %s [OPTION]...\n"
+                "chromasweep as a screensaver: a colour cellular automaton, full screen.\n\n",
+                PROGRAM);
+    for (const optionrow& o : optiontable) {
+        std::string left = std::string("--") + o.name + (o.arg ? std::string(" ") + o.arg : "");
+        const char* h = o.help;
+        bool first = true;
+        while (*h) {
+            const char* nl = std::strchr(h, '\n');
+            const std::size_t n = nl ? static_cast<std::size_t>(nl - h) : std::strlen(h);
+            std::printf("  %-18s%.*s\n", first ? left.c_str() : "", static_cast<int>(n), h);
+            first = false;
+            h += n + (nl ? 1 : 0);
+        }
+    }
+    std::printf("\n"
+                "Photosensitivity: the whole picture changes colour at every frame. The\n"
+                "defaults show at most 2 frames a second; a shorter --delay shows more.\n"
+                "\n"
+                "Keys and the mouse are the screensaver's. SIGTERM, SIGINT and SIGHUP end it\n"
+                "with status 0, as does its window going away; 1: no display; 2: bad usage.\n");
+}
+
+[[noreturn]] void badusage(const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
+    std::exit(2);
+}
+
+// A whole number in the option's range: decimal, or 0x hex for a window id.
+long number(const optionrow& o, const char* text) {
+    const bool hex =
+        o.id == WINDOWID && (std::strncmp(text, "0x", 2) == 0 || std::strncmp(text, "0X", 2) == 0);
+    const char* digits = hex ? text + 2 : text;
+    const std::size_t n = std::strlen(digits);
+    bool ok = n > 0 && n <= (hex ? 8u : 10u);
+    for (std::size_t k = 0; ok && k < n; ++k)
+        ok = hex ? std::strchr("0123456789abcdefABCDEF", digits[k]) != nullptr
+                 : digits[k] >= '0' && digits[k] <= '9';
+    const long value = ok ? std::strtol(digits, nullptr, hex ? 16 : 10) : -1;
+    if (!ok || value < o.min || value > o.max)
+        badusage(std::string("--") + o.name + ": '" + text + "' is not a number from " +
+                 std::to_string(o.min) + " to " + std::to_string(o.max));
+    return value;
+}
+
+void parse(int argc, char** argv) {
+    std::vector<option> longs;
+    for (const optionrow& o : optiontable)
+        longs.push_back({o.name, o.arg ? required_argument : no_argument, nullptr, o.id});
+    longs.push_back({nullptr, 0, nullptr, 0});
+    opterr = 0;
+    int c, index = 0;
+    while ((c = getopt_long_only(argc, argv, ":", longs.data(), &index)) != -1) {
+        const optionrow* row = nullptr;
+        for (const optionrow& o : optiontable)
+            if (o.id == c) row = &o;
+        switch (c) {
+        case WINDOWID:
+            opt.windowid = static_cast<unsigned long>(number(*row, optarg));
+            opt.given = true;
+            break;
+        case ROOT:
+            opt.target = SAVERROOT;
+            break;
+        case WINDOW:
+            opt.target = SAVEROWN;
+            break;
+        case DELAY:
+            opt.delay = number(*row, optarg);
+            break;
+        case EVERY:
+            opt.every = number(*row, optarg);
+            break;
+        case SEED:
+            opt.seed = number(*row, optarg);
+            opt.seeded = true;
+            break;
+        case RESTART:
+            opt.restart = number(*row, optarg);
+            break;
+        case HELP:
+            usage();
+            std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
+        case VERSION:
+            std::printf("%s 1.0.0\n", PROGRAM);
+            std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
+        case ':':
+            badusage(std::string("option '") + argv[optind - 1] + "' requires an argument");
+        default:
+            badusage(std::string("unrecognized option '") + argv[optind - 1] + "'");
+        }
+    }
+    if (optind < argc) badusage(std::string("unexpected argument '") + argv[optind] + "'");
+    if (opt.given) {
+        opt.target = SAVERGIVEN;
+    } else if (const char* env = std::getenv("XSCREENSAVER_WINDOW"); env && *env) {
+        // Set by the daemon and by the settings preview.
+        opt.windowid = static_cast<unsigned long>(number(optiontable[0], env));
+        opt.target = SAVERGIVEN;
+    }
+}
+
+void onsignal(int) {
+    stopped = 1;
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = write(wake[1], &b, 1);
+}
+
+// SIGTERM (how a host ends its module), SIGINT and SIGHUP: leave at once;
+// one ignored at start stays ignored.
+void catchsignals() {
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = onsignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+// A fresh start with seed, as the program starts: the first smooth palette,
+// then the random fill.
+void startwith(cell** pixel, long seed) {
+    cs::srand(static_cast<unsigned>(seed));
+    smoothcolorpalette();
+    randomgrid(pixel);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    openstdfds();
+    parse(argc, argv);
+    catchsignals();
+    const int connected = saverconnect(opt.target, opt.windowid);
+    if (connected != 0) return connected == 2 ? 0 : 1; // a window gone already: nothing to do
+    selectdisplay(&saverdisplay);
+    if (window_init() == -1) {
+        saverdisconnect();
+        return 1;
+    }
+    long seed = opt.seeded ? opt.seed : static_cast<long>(cs::time(nullptr) & 0xffff);
+    grid pixel;
+    if (creategrid(pixel) != 0) {
+        std::fprintf(stderr, "%s: not enough memory for the cell grid\n", PROGRAM);
+        leavegraphics();
+        saverdisconnect();
+        return 1;
+    }
+    startwith(pixel, seed);
+
+    // Frames on a fixed schedule, --delay apart: the time a frame takes to
+    // make is part of the delay, so the rate never goes above what it says.
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    int i = 0;      // the palette schedule, as the program's
+    long since = 0; // generations since the last start
+    int gone = 0;
+    while (!stopped && !gone) {
+        for (long k = 0; k < opt.every && !stopped; ++k) {
+            if (opt.restart > 0 && since == opt.restart) {
+                seed = (seed + 1) % 65536;
+                startwith(pixel, seed);
+                i = 0;
+                since = 0;
+            }
+            i = (i + 1) % 6;
+            if (i != 0)
+                smoothcolorpalette();
+            else
+                randomcolorpalette();
+            wrapedges(pixel);
+            runsweeps(pixel);
+            ++since;
+        }
+        if (stopped) break;
+        savershow();
+        next += std::chrono::microseconds(opt.delay);
+        const auto now = clock::now();
+        if (next < now) next = now; // behind: no burst to catch up
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
+        gone = saverwait(static_cast<int>(wait.count()), wake[0]);
+    }
+    leavegraphics();
+    freegrid(pixel);
+    saverdisconnect();
+    return 0;
+}
