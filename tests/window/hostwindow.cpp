@@ -18,10 +18,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hostwindow: cannot open display\n");
         return 1;
     }
-    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0,
-                                         static_cast<unsigned>(std::atoi(argv[1])),
-                                         static_cast<unsigned>(std::atoi(argv[2])), 0,
-                                         WhitePixel(d, 0), WhitePixel(d, 0));
+    const Window w = XCreateSimpleWindow(
+        d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(std::atoi(argv[1])),
+        static_cast<unsigned>(std::atoi(argv[2])), 0, WhitePixel(d, 0), WhitePixel(d, 0));
     XMapWindow(d, w);
     XSync(d, False);
     std::printf("0x%lx\n", w);
