@@ -27,9 +27,9 @@ bool root() {
 }
 const std::string OTHER = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
 
+// The release build's limit, scaled for the sanitizers as in the window tests.
 int limitms() {
-    const char* s = std::getenv("LIMIT_MS");
-    return s ? std::atoi(s) : 500;
+    return LIMITMS;
 }
 
 TEST(quoting, NamesInMessagesAreOneLineAndReadBackByAShell) {
