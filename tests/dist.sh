@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The files a desktop reads pass their own validators: the menu entry and the
+# MATE screensaver theme (desktop-file-validate), the metainfo (appstreamcli,
+# offline), the XScreenSaver settings (xmllint), the icons (PNG, the size
+# their folder says). Needs: DIST (the dist/ folder).
+set -u
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for f in chromasweep.desktop chromasweep-saver.desktop; do
+  out=$(desktop-file-validate "$DIST/$f" 2>&1) || fail "$f: $out"
+  # A hint is not an error, but nothing else may be said.
+  grep -v ': hint: ' <<<"$out" | grep -q . && fail "$f: $out"
+done
+appstreamcli validate --no-net "$DIST/io.github.chromasweep.Chromasweep.metainfo.xml" >/dev/null ||
+  fail "metainfo: $(appstreamcli validate --no-net "$DIST"/*.metainfo.xml 2>&1)"
+xmllint --noout "$DIST/chromasweep-saver.xml" || fail "the saver's settings are not well-formed XML"
+for size in 48 64 128 256; do
+  got=$(identify -format '%m %wx%h' "$DIST/icons/chromasweep-$size.png") || fail "icon $size unreadable"
+  [ "$got" = "PNG ${size}x$size" ] || fail "icon $size is $got"
+done
+echo ok
