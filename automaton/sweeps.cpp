@@ -3,15 +3,26 @@
 #include "automaton/sweepkernel.h"
 #include "graphics/draw.h"
 
+// The kernels built: on x86-64 SSE2 and AVX2; in the web build SSE2, which
+// the compiler turns into WebAssembly SIMD.
+#if defined(__x86_64__) && defined(CHROMASWEEP_X86_KERNELS)
+#define SWEEPHAVESSE2 1
+#define SWEEPHAVEAVX2 1
+#elif defined(CHROMASWEEP_SSE2_KERNEL)
+#define SWEEPHAVESSE2 1
+#endif
+
 namespace {
 
 bool available(int impl) {
     switch (impl) {
     case SWEEPPORTABLE:
         return true;
-#if defined(__x86_64__) && defined(CHROMASWEEP_X86_KERNELS)
+#if defined(SWEEPHAVESSE2)
     case SWEEPSSE2:
         return true;
+#endif
+#if defined(SWEEPHAVEAVX2)
     case SWEEPAVX2:
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
 #endif
@@ -78,10 +89,12 @@ const char* sweepimplname(int impl) {
 
 void runsweep(cell** pixel, int sweep) {
     switch (currentsweepimpl()) {
-#if defined(__x86_64__) && defined(CHROMASWEEP_X86_KERNELS)
+#if defined(SWEEPHAVESSE2)
     case SWEEPSSE2:
         sweepsse2::sweep(pixel, sweep);
         return;
+#endif
+#if defined(SWEEPHAVEAVX2)
     case SWEEPAVX2:
         sweepavx2::sweep(pixel, sweep);
         return;

@@ -93,12 +93,22 @@ inline std::size_t screenoffset(std::uint32_t x, std::uint32_t y) {
     return std::size_t(y) * ROWBYTES + x;
 }
 // The relaxed atomic byte store and load of screen and palette memory.
+// (A library without std::atomic_ref, as in the web build, gets the
+// compiler's own atomic built-ins, which are what atomic_ref is made of.)
 template <class Byte> inline void store(Byte& at, int value) {
+#if defined(__cpp_lib_atomic_ref)
     std::atomic_ref<Byte>(at).store(static_cast<Byte>(value), std::memory_order_relaxed);
+#else
+    __atomic_store_n(&at, static_cast<Byte>(value), __ATOMIC_RELAXED);
+#endif
 }
 template <class Byte> inline std::uint8_t load(const Byte& at) {
+#if defined(__cpp_lib_atomic_ref)
     return static_cast<std::uint8_t>(
         std::atomic_ref<Byte>(const_cast<Byte&>(at)).load(std::memory_order_relaxed));
+#else
+    return static_cast<std::uint8_t>(__atomic_load_n(&at, __ATOMIC_RELAXED));
+#endif
 }
 // A pixel's store: the relaxed atomic byte store above. GCC treats every
 // atomic store as one that may change any memory, so a loop of putpixel

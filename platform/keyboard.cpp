@@ -26,6 +26,7 @@ struct keyqueue {
 };
 keyqueue q;
 void (*bioskeyhook)() = nullptr;
+void (*keywaithook)() = nullptr;
 
 // A stop signal is a keystroke (ESC), so the run ends through its shutdown.
 void takesignal() {
@@ -59,6 +60,10 @@ void setbioskeyhook(void (*hook)()) {
     bioskeyhook = hook;
 }
 
+void setkeywaithook(void (*hook)()) {
+    keywaithook = hook;
+}
+
 int bioskey(int cmd) {
     if (cmd != 1) return getch();
     if (bioskeyhook != nullptr) bioskeyhook();
@@ -78,6 +83,12 @@ int getch() {
         }
         if (!currentdisplay()->keys) return -1; // nothing will ever arrive
         while (q.count == 0) {
+            if (keywaithook != nullptr) {
+                hold.unlock();
+                keywaithook();
+                hold.lock();
+                continue;
+            }
             q.arrived.wait_for(hold, std::chrono::milliseconds(50));
             if (q.count == 0) {
                 hold.unlock();

@@ -21,3 +21,8 @@ void clearkeys();
 // Called by every bioskey(1) before it looks at the queue; it may pushkey().
 // For tests and the headless tool, which script the keyboard. nullptr: none.
 void setbioskeyhook(void (*hook)());
+
+// Called while getch() waits for a keystroke, instead of sleeping: for a
+// display whose keys arrive only when the program gives way (the web page,
+// which gives way to the browser there). nullptr: none.
+void setkeywaithook(void (*hook)());

@@ -6,6 +6,10 @@
 # Needs: SAVER, HEADLESS, HOSTWINDOW, WMCLOSE.
 . "$(dirname "$0")/common.sh"
 limit=${LIMIT_MS:-500}
+# The host window's process waits on its standard input, which this shell
+# holds: end it too on the way out.
+host=
+trap 'if [ -n "$host" ]; then kill "$host" 2>/dev/null; fi; cleanup' EXIT
 start_xvfb 1280x960
 
 # lit X Y W H: prints the brightest channel sum in that part of the screen
@@ -33,11 +37,16 @@ for size in "300 225" "1 1" "725 407" "640 480" "1280 960"; do
   sleep 0.3
   kill -0 "$APP_PID" 2>/dev/null || fail "ended when the window became ${size/ /x}"
 done
-# 725x407 (the preview's shape) shows a 543x407 picture with bars at the sides.
+# 725x407 (the preview's shape) shows a 543x407 picture with bars at the
+# sides (until the saver has drawn it, the window may hold the last frame).
 ask size 725 407
-until_lit 91 0 543 407 || fail "nothing drawn in a 725x407 window"
-[ "$(lit 0 0 90 407)" = 0 ] || fail "the left bar at 725x407 is not black"
-[ "$(lit 636 0 89 407)" = 0 ] || fail "the right bar at 725x407 is not black"
+fitted=
+for _ in $(seq 1 40); do
+  [ "$(lit 91 0 543 407)" != 0 ] && [ "$(lit 0 0 90 407)" = 0 ] && [ "$(lit 636 0 89 407)" = 0 ] &&
+    { fitted=1; break; }
+  sleep 0.25
+done
+[ -n "$fitted" ] || fail "at 725x407: picture lit $(lit 91 0 543 407), bars $(lit 0 0 90 407) and $(lit 636 0 89 407)"
 t0=$(now_ms)
 ask destroy
 wait_app 10

@@ -1,0 +1,91 @@
+// The web page's entry point: the program's own driver on the canvas
+// display, with the page's seed and, for the browser tests only, a number of
+// generations after which the run stops with its picture left on the canvas.
+//
+//   main(seed, generations): seed "" takes the clock, as the program does;
+//   generations -1 runs until a key.
+// When the run ends the page hears of it (chromasweepEnded) with the
+// generations run and the seed.
+#include "driver.h"
+#include "platform/canvasdisplay.h"
+#include "platform/clock.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+long limit = -1; // generations to run, or -1: until a key
+long done = 0;   // generations completed
+// What the run left, for the tests: the grid column by column, the screen
+// row by row, the palette as 768 6-bit values.
+std::vector<unsigned char> gridbytes, screenbytes, palettebytes;
+
+EM_JS(void, ended, (int generations, int seed, int status),
+      { Module.chromasweepEnded(generations, seed, status); });
+
+void capture(cell** pixel) {
+    gridbytes.resize(640 * 480);
+    for (int x = 0; x < 640; ++x) std::memcpy(&gridbytes[x * 480], pixel[x], 480);
+    screenbytes.resize(640 * 480);
+    copyscreen(screenbytes.data());
+    palettebytes.resize(768);
+    const rgb6* p = graphpalette();
+    for (int i = 0; i < 256; ++i) {
+        palettebytes[3 * i] = p[i].r;
+        palettebytes[3 * i + 1] = p[i].g;
+        palettebytes[3 * i + 2] = p[i].b;
+    }
+}
+
+// Before every key test: counts the generations; with a limit, stops there.
+void beforekeytest(cell** pixel) {
+    if (limit >= 0 && done == limit) {
+        capture(pixel);
+        canvaspresent(); // generation `limit`, left on the canvas
+        pushkey(' ');
+        return;
+    }
+    ++done; // the generation about to run (if no key waits)
+}
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* webgrid() {
+    return gridbytes.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* webscreen() {
+    return screenbytes.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* webpalette() {
+    return palettebytes.data();
+}
+// A key from the page: a keystroke into the queue.
+extern "C" EMSCRIPTEN_KEEPALIVE void webkey(int code) {
+    pushkey(code);
+}
+
+int main(int argc, char** argv) {
+    long seed = -1;
+    if (argc > 1 && argv[1][0] != '\0') seed = std::strtol(argv[1], nullptr, 10);
+    if (argc > 2) limit = std::strtol(argv[2], nullptr, 10);
+    // The clock read once and fixed, so the seed the page reports is the one
+    // the driver takes.
+    const std::time_t reading = seed >= 0 ? static_cast<std::time_t>(seed) : cs::time(nullptr);
+    fixclock(reading);
+    const long used = static_cast<long>(reading & 0xffff);
+    selectdisplay(&canvasdisplay);
+    setbioskeyhook(canvasyield);
+    setkeywaithook(canvasyield);
+    const int status = runprogram(beforekeytest);
+    // A key ends the run before the generation counted for it runs.
+    const long generations = limit >= 0 ? done : (done > 0 ? done - 1 : 0);
+    ended(static_cast<int>(generations), static_cast<int>(used), status);
+    return 0;
+}
