@@ -12,6 +12,7 @@
   let started = false;
   let running = false;
   let wasFullscreen = false;
+  let begun = 0; // when the program started
 
   function problem(text) {
     const p = $('problem');
@@ -178,7 +179,7 @@
       // The tests read what the run left; the picture stays on the canvas.
       const copy = (at, n) => mod.HEAPU8.slice(at, at + n);
       window.chromasweep = {
-        generations: n, seed: s, status: status,
+        generations: n, seed: s, status: status, ms: performance.now() - begun,
         grid: Array.from(copy(mod._webgrid(), 640 * 480)),
         screen: Array.from(copy(mod._webscreen(), 640 * 480)),
         palette: Array.from(copy(mod._webpalette(), 768)),
@@ -221,6 +222,7 @@
     };
     createChromasweep(config).then((m) => {
       mod = m;
+      begun = performance.now();
       m.callMain([seed === null ? '' : String(seed), generations === null ? '-1' : String(generations)]);
     }).catch((e) => {
       document.body.classList.remove('running');

@@ -1,0 +1,165 @@
+// The web page in a real browser: Debian's Chromium, driven by
+// puppeteer-core, on a server of our own on 127.0.0.1 (a free port).
+//   SITE=build-web/site HEADLESS=build/chromasweep-headless node web.test.mjs
+// Each case starts what it needs; everything started ends by the end.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { readFile, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { join, extname } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const site = process.env.SITE;
+const headless = process.env.HEADLESS;
+const limit = Number(process.env.LIMIT_MS || 500);
+assert.ok(site && headless, 'SITE and HEADLESS name the site and the headless tool');
+
+let server, base, browser, work;
+const served = []; // every path asked of the server
+
+before(async () => {
+  work = await mkdtemp(join(tmpdir(), 'web-test-'));
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  server = createServer(async (req, res) => {
+    const path = new URL(req.url, 'http://x').pathname;
+    served.push(path);
+    const file = path === '/' ? 'index.html' : path.slice(1);
+    try {
+      const body = await readFile(join(site, file.replace(/\.\./g, '')));
+      res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+      res.end(body);
+    } catch {
+      res.writeHead(404);
+      res.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: [...(process.getuid() === 0 ? ['--no-sandbox'] : []), '--mute-audio',
+      '--disable-background-timer-throttling', '--disable-renderer-backgrounding'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (work) await rm(work, { recursive: true, force: true });
+});
+
+// A page at a viewport, with every problem it reports collected.
+async function open(query, width = 1280, height = 960) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height, deviceScaleFactor: 1 });
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  page.on('requestfailed', (r) => problems.push('failed request: ' + r.url()));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push(r.status() + ': ' + r.url()); });
+  await page.goto(base + query);
+  return { page, problems };
+}
+
+// A test-only run of seed for generations: what it left.
+async function testrun(seed, generations, width, height) {
+  const { page, problems } = await open(`?seed=${seed}&generations=${generations}`, width, height);
+  await page.waitForFunction(() => document.title === 'chromasweep: done', { timeout: 120000 });
+  const left = await page.evaluate(() => window.chromasweep);
+  return { page, problems, left };
+}
+
+function headlessrun(seed, generations) {
+  const out = (name) => join(work, `${seed}-${generations}.${name}`);
+  execFileSync(headless, ['--seed', String(seed), '--generations', String(generations), '--quiet',
+    '--grid', out('grid'), '--screen', out('screen'), '--palette', out('palette'), '--png',
+    out('png')]);
+  return out;
+}
+
+test('the page leaves exactly what the headless tool does', async () => {
+  for (const [seed, generations] of [[1, 0], [1, 1], [5, 7], [42, 60], [65535, 13], [777, 250]]) {
+    const { page, problems, left } = await testrun(seed, generations);
+    const out = headlessrun(seed, generations);
+    assert.equal(left.generations, generations);
+    assert.equal(left.seed, seed);
+    for (const what of ['grid', 'screen', 'palette'])
+      assert.ok(Buffer.from(left[what]).equals(await readFile(out(what))),
+        `seed ${seed}, ${generations} generations: the ${what} differs`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
+});
+
+test('at an exact 2x the picture is the headless tool\'s PNG, pixel for pixel', async () => {
+  const { page, problems } = await testrun(5, 13, 1280, 960);
+  const shot = join(work, 'shot.png');
+  await page.screenshot({ path: shot });
+  const out = headlessrun(5, 13);
+  const cells = join(work, 'cells.png');
+  execFileSync('convert', [shot, '-sample', '640x480', cells]);
+  // compare prints the count of differing pixels on standard error
+  const differ = spawnSync('compare', ['-metric', 'AE', cells, out('png'), '/dev/null']);
+  assert.equal(differ.stderr.toString().trim(), '0', 'pixels that differ');
+  // and at 1920x1080 the picture is 1440x1080, bars of 240 at the sides
+  const wide = await testrun(5, 13, 1920, 1080);
+  const wideshot = join(work, 'wide.png');
+  await wide.page.screenshot({ path: wideshot });
+  const lit = (crop) => execFileSync('convert', [wideshot, '-crop', crop, '+repage', '-format',
+    '%[fx:maxima.r+maxima.g+maxima.b]', 'info:']).toString();
+  assert.equal(lit('240x1080+0+0'), '0', 'the left bar is black');
+  assert.equal(lit('240x1080+1680+0'), '0', 'the right bar is black');
+  assert.notEqual(lit('1440x1080+240+0'), '0', 'the picture shows');
+  assert.deepEqual([...problems, ...wide.problems], []);
+  await page.close();
+  await wide.page.close();
+});
+
+test('Start runs it; a key ends it at once with the seed on the end screen', async () => {
+  served.length = 0;
+  const { page, problems } = await open('?seed=77');
+  assert.match(await page.$eval('.warning', (e) => e.textContent), /Photosensitivity warning/);
+  await page.waitForFunction(() => !document.getElementById('start').disabled);
+  await page.click('#start');
+  await page.click('#start').catch(() => {}); // a second press starts no second run
+  await new Promise((r) => setTimeout(r, 1500));
+  const t0 = Date.now();
+  await page.keyboard.press('a');
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 5000 });
+  const took = Date.now() - t0;
+  assert.ok(took < limit, `the key took ${took} ms to end the run`);
+  const text = await page.$eval('#endtext', (e) => e.textContent);
+  assert.match(text, /^ended after [1-9][0-9]* generations, seed 77$/);
+  assert.equal(await page.$eval('#link', (e) => e.getAttribute('href')), '/?seed=77');
+  assert.deepEqual(problems, []);
+  // Only the page's own three files were asked for.
+  assert.deepEqual([...new Set(served)].sort(), ['/', '/chromasweep.js', '/chromasweep.wasm']);
+  await page.close();
+});
+
+test('leaving full screen ends the run', async () => {
+  const { page, problems } = await open('?seed=9');
+  await page.waitForFunction(() => !document.getElementById('start').disabled);
+  await page.click('#start');
+  await page.waitForFunction(() => document.fullscreenElement != null, { timeout: 5000 });
+  await new Promise((r) => setTimeout(r, 500));
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 5000 });
+  assert.match(await page.$eval('#endtext', (e) => e.textContent), /seed 9$/);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('a bad seed is said on the page, not replaced by a default', async () => {
+  for (const query of ['?seed=', '?seed=70000', '?seed=x', '?seed=%2B5', '?seed=5.0',
+    '?seed=1&seed=2', '?seed=5&generations=x', '?seed=5&generations=-1']) {
+    const { page, problems } = await open(query);
+    const said = await page.$eval('#problem', (e) => (e.hidden ? '' : e.textContent));
+    assert.match(said, /seed|generations/, query);
+    assert.deepEqual(problems, [], query);
+    await page.close();
+  }
+});
