@@ -63,8 +63,17 @@ int canvastextkey() {
 
 const display canvasdisplay = {true, canvasopen, canvasclose, canvastextkey};
 
+// Giving way costs a trip through the browser's task queue, which is slow
+// beside a generation: it is done when the last one is SLICE ms ago, often
+// enough for a frame at every animation frame and for keys to end the run
+// at once, and rare enough that the automaton keeps the thread.
 void canvasyield() {
+    constexpr double SLICE = 8;
+    static double last = 0;
+    const double now = emscripten_get_now();
+    if (now - last < SLICE) return;
     giveway();
+    last = emscripten_get_now();
 }
 
 void canvaspresent() {

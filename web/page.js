@@ -106,9 +106,14 @@
     ctx.drawImage(big, fit[0], fit[1], fit[2], fit[3]);
   }
 
+  // The share of the one thread that frames take, for the benchmark.
+  let presents = 0, presentms = 0;
   function frame() {
     if (!running) return;
+    const t0 = performance.now();
     present();
+    presentms += performance.now() - t0;
+    ++presents;
     requestAnimationFrame(frame);
   }
 
@@ -180,6 +185,7 @@
       const copy = (at, n) => mod.HEAPU8.slice(at, at + n);
       window.chromasweep = {
         generations: n, seed: s, status: status, ms: performance.now() - begun,
+        presents: presents, presentms: presentms,
         grid: Array.from(copy(mod._webgrid(), 640 * 480)),
         screen: Array.from(copy(mod._webscreen(), 640 * 480)),
         palette: Array.from(copy(mod._webpalette(), 768)),
