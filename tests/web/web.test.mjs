@@ -140,6 +140,34 @@ test('Start runs it; a key ends it at once with the seed on the end screen', asy
   await page.close();
 });
 
+test('the picture is fitted anew when the viewport or devicePixelRatio changes', async () => {
+  const { page, problems } = await open('?seed=3');
+  await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1.5 });
+  await page.waitForFunction(() => !document.getElementById('start').disabled);
+  await page.click('#start');
+  const size = () => page.$eval('#screen', (c) => `${c.width}x${c.height}`);
+  const settle = (want) => page.waitForFunction((w) => {
+    const c = document.getElementById('screen');
+    return `${c.width}x${c.height}` === w;
+  }, { timeout: 5000 }, want);
+  await settle('1920x1080'); // device pixels: 1.5 x 1280 by 1.5 x 720
+  assert.equal(await size(), '1920x1080');
+  await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1.25 });
+  await settle('1250x875');
+  await new Promise((r) => setTimeout(r, 300));
+  const shot = join(work, 'refit.png');
+  await page.screenshot({ path: shot }); // 1250 x 875: a 1167 x 875 picture, bars of 41
+  const lit = (crop) => execFileSync('convert', [shot, '-crop', crop, '+repage', '-format',
+    '%[fx:maxima.r+maxima.g+maxima.b]', 'info:']).toString();
+  assert.equal(lit('40x875+0+0'), '0', 'the left bar is black');
+  assert.equal(lit('40x875+1210+0'), '0', 'the right bar is black');
+  assert.notEqual(lit('1100x875+75+0'), '0', 'the picture shows');
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 5000 });
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test('leaving full screen ends the run', async () => {
   const { page, problems } = await open('?seed=9');
   await page.waitForFunction(() => !document.getElementById('start').disabled);
