@@ -229,6 +229,7 @@
     createChromasweep(config).then((m) => {
       mod = m;
       begun = performance.now();
+      if (automated) window.chromasweepGenerations = () => m._webgenerations();
       m.callMain([seed === null ? '' : String(seed), generations === null ? '-1' : String(generations)]);
     }).catch((e) => {
       document.body.classList.remove('running');

@@ -66,6 +66,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* webscreen() {
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* webpalette() {
     return palettebytes.data();
 }
+// The generations run so far (the tests watch a run pause).
+extern "C" EMSCRIPTEN_KEEPALIVE int webgenerations() {
+    return static_cast<int>(done);
+}
 // A key from the page: a keystroke into the queue.
 extern "C" EMSCRIPTEN_KEEPALIVE void webkey(int code) {
     pushkey(code);

@@ -168,6 +168,26 @@ test('the picture is fitted anew when the viewport or devicePixelRatio changes',
   await page.close();
 });
 
+test('a hidden page pauses the run, and it goes on when shown', async () => {
+  const { page, problems } = await open('?seed=4&generations=100000000');
+  await page.waitForFunction(() => window.chromasweepGenerations && window.chromasweepGenerations() > 20);
+  const other = await browser.newPage();
+  await other.bringToFront(); // the run's page is hidden now
+  await page.waitForFunction(() => document.hidden);
+  await new Promise((r) => setTimeout(r, 200));
+  const g1 = await page.evaluate(() => window.chromasweepGenerations());
+  await new Promise((r) => setTimeout(r, 1000));
+  const g2 = await page.evaluate(() => window.chromasweepGenerations());
+  assert.ok(g2 - g1 <= 1, `hidden, it ran ${g2 - g1} generations`);
+  await page.bringToFront();
+  await new Promise((r) => setTimeout(r, 1000));
+  const g3 = await page.evaluate(() => window.chromasweepGenerations());
+  assert.ok(g3 > g2 + 5, `shown again, it ran ${g3 - g2} generations`);
+  assert.deepEqual(problems, []);
+  await other.close();
+  await page.close();
+});
+
 test('leaving full screen ends the run', async () => {
   const { page, problems } = await open('?seed=9');
   await page.waitForFunction(() => !document.getElementById('start').disabled);
