@@ -108,6 +108,45 @@ test('at an exact 2x the picture is the headless tool\'s PNG, pixel for pixel', 
   const wide = await testrun(5, 13, 1920, 1080);
   const wideshot = join(work, 'wide.png');
   await wide.page.screenshot({ path: wideshot });
+  // Even pixels: along a row of cells (device row 543 is inside cell row
+  // 241, 2.25 pixels a cell), every cell shows in 1 to 3 device columns of
+  // exactly its own colour, and a column of any other colour is a blend of
+  // two neighbouring cells at their edge.
+  const rgb = execFileSync('convert', [wideshot, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 24 });
+  const colour = (i) => [0, 1, 2].map((k) => Math.floor((wide.left.palette[3 * i + k] * 255 + 31) / 63));
+  const cell = (c) => colour(wide.left.screen[241 * 640 + c]);
+  const pure = new Array(640).fill(0);
+  const coverage = new Array(640).fill(0); // device columns each cell covers
+  // the channel in which two cells differ most, and by how much
+  const apart = (a, b) => [0, 1, 2].reduce((best, k) =>
+    Math.abs(cell(a)[k] - cell(b)[k]) > Math.abs(cell(a)[best] - cell(b)[best]) ? k : best, 0);
+  for (let x = 240; x < 1680; ++x) {
+    const p = [0, 1, 2].map((k) => rgb[3 * (543 * 1920 + x) + k]);
+    const u = (x - 240 + 0.5) / 2.25; // where the column's centre falls, in cells
+    const c = Math.min(639, Math.floor(u));
+    if (p.every((v, k) => v === cell(c)[k])) { ++pure[c]; ++coverage[c]; continue; }
+    const other = u - c < 0.5 ? c - 1 : c + 1; // the neighbour across the nearer edge
+    const edge = Math.min(u - c, c + 1 - u);
+    assert.ok(other >= 0 && other < 640 && edge < 0.5, `column ${x} is no cell's colour`);
+    const between = p.every((v, k) => v >= Math.min(cell(c)[k], cell(other)[k]) - 1 &&
+      v <= Math.max(cell(c)[k], cell(other)[k]) + 1);
+    assert.ok(between, `column ${x} (${p}) is not a blend of cells ${c} and ${other}`);
+    const k = apart(c, other);
+    const t = (p[k] - cell(other)[k]) / (cell(c)[k] - cell(other)[k]);
+    coverage[c] += t;
+    coverage[other] += 1 - t;
+  }
+  // 2.25 columns a cell, the same for every cell (nearest-pixel scaling
+  // would give 2 or 3); told only where both neighbours differ clearly.
+  let told = 0;
+  for (let c = 1; c < 639; ++c) {
+    assert.ok(pure[c] >= 1 && pure[c] <= 3, `cell ${c} shows in ${pure[c]} columns of its colour`);
+    const clear = (o) => Math.abs(cell(c)[apart(c, o)] - cell(o)[apart(c, o)]) >= 48;
+    if (!clear(c - 1) || !clear(c + 1)) continue;
+    ++told;
+    assert.ok(Math.abs(coverage[c] - 2.25) <= 0.15, `cell ${c} covers ${coverage[c].toFixed(2)} columns`);
+  }
+  assert.ok(told > 50, `only ${told} cells could be told`);
   const lit = (crop) => execFileSync('convert', [wideshot, '-crop', crop, '+repage', '-format',
     '%[fx:maxima.r+maxima.g+maxima.b]', 'info:']).toString();
   assert.equal(lit('240x1080+0+0'), '0', 'the left bar is black');
