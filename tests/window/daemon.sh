@@ -6,6 +6,8 @@
 # starts no module as root: it runs as nobody when the test runs as root.
 # Needs: SAVER.
 . "$(dirname "$0")/common.sh"
+# Gone within 1 s in the release build; the sanitizers' builds take longer.
+gonelimit=$((${LIMIT_MS:-500} * 2))
 if ! command -v xscreensaver >/dev/null || ! command -v xscreensaver-command >/dev/null; then
   [ "${CI:-}" = true ] && fail "XScreenSaver is not installed"
   echo "skipped: XScreenSaver is not installed (apt-get install xscreensaver)"
@@ -55,7 +57,7 @@ for round in activity next; do
   [ -n "$pid" ] || { stopdaemon; fail "the daemon did not start the saver: $(tail -n 5 "$WORK/log")"; }
   # The whole 1280x960 screen is 4:3: the picture fills it, lit.
   shown=
-  for _ in $(seq 1 40); do
+  for _ in $(seq 1 120); do # up to 30 s: a ThreadSanitizer build is slow
     sleep 0.25
     import -window root "$WORK/shot.png" 2>/dev/null || continue
     lit=$(convert "$WORK/shot.png" -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
@@ -66,10 +68,10 @@ for round in activity next; do
   sleep 2 # the daemon takes no notice of activity just after it blanked
   t0=$(now_ms)
   if [ "$round" = next ]; then command_ -next; else xdotool mousemove_relative 7 7; fi
-  while alive "$pid" && [ $(($(now_ms) - t0)) -lt 3000 ]; do sleep 0.01; done
+  while alive "$pid" && [ $(($(now_ms) - t0)) -lt $((gonelimit * 3)) ]; do sleep 0.01; done
   took=$(($(now_ms) - t0))
   alive "$pid" && { stopdaemon; fail "$round: still running $took ms later: $(tail -n 12 "$WORK/log")"; }
-  [ "$took" -le 1000 ] || { stopdaemon; fail "$round: $took ms to end"; }
+  [ "$took" -le "$gonelimit" ] || { stopdaemon; fail "$round: $took ms to end (limit $gonelimit)"; }
   echo "$round: the saver ended in $took ms"
   [ "$round" = activity ] && sleep 1
   if [ "$round" = next ]; then

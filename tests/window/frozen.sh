@@ -6,7 +6,7 @@
 . "$(dirname "$0")/common.sh"
 SILENT_PID=
 trap '[ -n "$SILENT_PID" ] && kill "$SILENT_PID" 2>/dev/null; cleanup' EXIT
-limit=$((${GRACE_MS:-2000} + 1000))
+limit=$((${GRACE_MS:-2000} + ${SLACK_MS:-1000}))
 start_xvfb 1024x768
 for sig in TERM INT HUP; do
   start_app

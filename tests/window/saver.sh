@@ -5,6 +5,8 @@
 # its own window closed by the window manager, signals, bad values, no display.
 # Needs: SAVER, HEADLESS, HOSTWINDOW, WMCLOSE.
 . "$(dirname "$0")/common.sh"
+# Gone within 1 s in the release build; the sanitizers' builds take longer.
+gonelimit=$((${LIMIT_MS:-500} * 2))
 limit=${LIMIT_MS:-500}
 # The host window's process waits on its standard input, which this shell
 # holds: end it too on the way out.
@@ -17,9 +19,9 @@ lit() {
   import -window root "$WORK/shot.png" || fail "no screenshot"
   convert "$WORK/shot.png" -crop "$3x$4+$1+$2" +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:
 }
-# until_lit X Y W H: waits (up to 10 s) for a lit picture there
+# until_lit X Y W H: waits (up to 30 s: a ThreadSanitizer build is slow) for a lit picture there
 until_lit() {
-  for _ in $(seq 1 40); do [ "$(lit "$@")" != 0 ] && return 0; sleep 0.25; done
+  for _ in $(seq 1 120); do [ "$(lit "$@")" != 0 ] && return 0; sleep 0.25; done
   return 1
 }
 
@@ -52,7 +54,7 @@ ask destroy
 wait_app 10
 took=$(($(now_ms) - t0))
 [ "$STATUS" = 0 ] || fail "status $STATUS when its window was destroyed"
-[ "$took" -le 1000 ] || fail "$took ms to end after its window was destroyed"
+[ "$took" -le "$gonelimit" ] || fail "$took ms to end after its window was destroyed (limit $gonelimit)"
 [ -s "$WORK/stderr" ] && fail "said something when its window went away"
 exec {HOST[1]}>&-
 wait "$host"
