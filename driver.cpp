@@ -11,6 +11,16 @@
 
 #include <cstdio>
 
+void rungeneration(cell** pixel, int* step) {
+    *step = (*step + 1) % 6;
+    if (*step != 0)
+        smoothcolorpalette();
+    else
+        randomcolorpalette();
+    wrapedges(pixel);
+    runsweeps(pixel);
+}
+
 int runprogram(void (*beforekeytest)(cell** pixel)) {
     int i = 0;
     grid pixel;
@@ -28,13 +38,7 @@ int runprogram(void (*beforekeytest)(cell** pixel)) {
     for (;;) {
         if (beforekeytest != nullptr) beforekeytest(pixel);
         if (bioskey(1)) break;
-        i = (i + 1) % 6;
-        if (i != 0)
-            smoothcolorpalette();
-        else
-            randomcolorpalette();
-        wrapedges(pixel);
-        runsweeps(pixel);
+        rungeneration(pixel, &i);
     }
 
     getch();

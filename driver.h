@@ -12,3 +12,8 @@
 // test (after start-up, then after each generation): the headless tool looks
 // at the run there. The program passes nothing.
 int runprogram(void (*beforekeytest)(cell** pixel) = nullptr);
+
+// One generation as the program runs it: the next palette (the step after
+// *step, which counts 0 to 5: smooth, and random at 0, every sixth), then
+// the wrap and the four sweeps. The screensaver's loop runs it too.
+void rungeneration(cell** pixel, int* step);

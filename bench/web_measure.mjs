@@ -6,12 +6,12 @@
 //   scripts/web && node bench/web_measure.mjs [BUILD_DIR] [GENERATIONS]
 // (puppeteer-core comes from tests/web: scripts/web installs it there)
 import { createRequire } from 'node:module';
-import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
 import { gzipSync } from 'node:zlib';
-import { join, extname, dirname } from 'node:path';
+import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { serve } from '../tests/web/serve.mjs';
 
 const top = join(dirname(fileURLToPath(import.meta.url)), '..');
 const build = process.argv[2] || join(top, 'build');
@@ -19,20 +19,7 @@ const generations = Number(process.argv[3] || 3000);
 const site = join(top, 'build-web', 'site');
 const puppeteer = createRequire(join(top, 'tests', 'web', 'package.json'))('puppeteer-core');
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = createServer(async (req, res) => {
-  const path = new URL(req.url, 'http://x').pathname;
-  const file = path === '/' ? 'index.html' : path.slice(1).replace(/\.\./g, '');
-  try {
-    const body = await readFile(join(site, file));
-    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
-    res.end(body);
-  } catch {
-    res.writeHead(404);
-    res.end();
-  }
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const { server, base } = await serve(site);
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
   args: process.getuid() === 0 ? ['--no-sandbox'] : [],
@@ -41,7 +28,7 @@ try {
   for (let run = 1; run <= 3; ++run) {
     const page = await browser.newPage();
     await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 1 });
-    await page.goto(`http://127.0.0.1:${server.address().port}/?seed=42&generations=${generations}`);
+    await page.goto(`${base}?seed=42&generations=${generations}`);
     await page.waitForFunction(() => document.title === 'chromasweep: done', { timeout: 600000 });
     const r = await page.evaluate(() => {
       const c = window.chromasweep;

@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/memdisplay.h"
 #include "platform/stdfds.h"
+#include "tools/helptext.h"
 #include "tools/output.h"
 #include "tools/record.h"
 
@@ -112,18 +113,7 @@ void usage(std::FILE* out) {
                  "Usage: %s [OPTION]...\n"
                  "Run chromasweep without a display and write what it shows.\n\n",
                  PROGRAM);
-    for (const optionrow& o : optiontable) {
-        std::string left = std::string("--") + o.name + (o.arg ? std::string(" ") + o.arg : "");
-        const char* h = o.help;
-        bool first = true;
-        while (*h) {
-            const char* nl = std::strchr(h, '\n');
-            const std::size_t n = nl ? static_cast<std::size_t>(nl - h) : std::strlen(h);
-            std::fprintf(out, "  %-18s%.*s\n", first ? left.c_str() : "", static_cast<int>(n), h);
-            first = false;
-            h += n + (nl ? 1 : 0);
-        }
-    }
+    for (const optionrow& o : optiontable) helprow(out, o.name, o.arg, o.help);
     std::fprintf(out, "\n"
                       "Photosensitivity: the whole picture changes colour every generation, so a\n"
                       "recording flashes. --every 6 --fps 2 gives a calm one.\n");

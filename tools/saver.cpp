@@ -6,7 +6,7 @@
 // host), starts again with the next seed instead of ending, and leaves at
 // once and quietly when told to (a signal) or when its window goes away.
 #include "automaton/grid.h"
-#include "automaton/sweeps.h"
+#include "driver.h"
 #include "graphics/draw.h"
 #include "graphics/startup.h"
 #include "palette/palette.h"
@@ -15,6 +15,7 @@
 #include "platform/saverdisplay.h"
 #include "platform/stdfds.h"
 #include "random/random.h"
+#include "tools/helptext.h"
 
 #include <fcntl.h>
 #include <getopt.h>
@@ -77,18 +78,7 @@ void usage() {
     std::printf("Usage: %s [OPTION]...\n"
                 "chromasweep as a screensaver: a colour cellular automaton, full screen.\n\n",
                 PROGRAM);
-    for (const optionrow& o : optiontable) {
-        std::string left = std::string("--") + o.name + (o.arg ? std::string(" ") + o.arg : "");
-        const char* h = o.help;
-        bool first = true;
-        while (*h) {
-            const char* nl = std::strchr(h, '\n');
-            const std::size_t n = nl ? static_cast<std::size_t>(nl - h) : std::strlen(h);
-            std::printf("  %-18s%.*s\n", first ? left.c_str() : "", static_cast<int>(n), h);
-            first = false;
-            h += n + (nl ? 1 : 0);
-        }
-    }
+    for (const optionrow& o : optiontable) helprow(stdout, o.name, o.arg, o.help);
     std::printf("\n"
                 "Photosensitivity: the whole picture changes colour at every frame. The\n"
                 "defaults show at most 2 frames a second; a shorter --delay shows more.\n"
@@ -242,13 +232,7 @@ int main(int argc, char** argv) {
                 i = 0;
                 since = 0;
             }
-            i = (i + 1) % 6;
-            if (i != 0)
-                smoothcolorpalette();
-            else
-                randomcolorpalette();
-            wrapedges(pixel);
-            runsweeps(pixel);
+            rungeneration(pixel, &i);
             ++since;
         }
         if (stopped) break;
