@@ -102,12 +102,13 @@ for way in close INT HUP; do
   env --default-signal=INT "$SAVER" --window --delay 100000 >"$WORK/stdout" 2>"$WORK/stderr" &
   APP_PID=$!
   own=
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 200); do # up to 20 s on a loaded machine
     own=$(xdotool search --name '^chromasweep-saver$' 2>/dev/null | head -n 1)
     [ -n "$own" ] && break
+    kill -0 "$APP_PID" 2>/dev/null || { wait "$APP_PID"; fail "$way: ended with $? before its window showed"; }
     sleep 0.1
   done
-  [ -n "$own" ] || fail "no window of its own"
+  [ -n "$own" ] || fail "$way: no window of its own"
   sleep 0.3
   xdotool key --window "$own" space 2>/dev/null # keys are ignored
   sleep 0.2
