@@ -38,6 +38,8 @@ bool graphactive();
 // screen row by row (width x height bytes), every pixel set to one entry.
 std::uint8_t screenpixel(int x, int y);
 void copyscreen(std::uint8_t* out);
+// The palette as 768 bytes: each entry's 6-bit red, green and blue.
+void copypalette(std::uint8_t* out);
 void fillscreen(std::uint8_t value);
 
 // 6-bit intensity to 8-bit: (v * 255 + 31) / 63.

@@ -284,6 +284,15 @@ void copyscreen(std::uint8_t* out) {
             *out++ = static_cast<std::uint8_t>(graph::video[graph::screenoffset(x, y)]);
 }
 
+void copypalette(std::uint8_t* out) {
+    const rgb6* p = graphpalette();
+    for (int i = 0; i < 256; ++i) {
+        *out++ = p[i].r;
+        *out++ = p[i].g;
+        *out++ = p[i].b;
+    }
+}
+
 void fillscreen(std::uint8_t value) {
     for (int y = 0; y < graph::height; ++y)
         for (int x = 0; x < graph::width; ++x)

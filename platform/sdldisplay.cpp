@@ -311,11 +311,11 @@ int openwindow() {
         return -1;
     }
     const int driver = renderdriver();
-    d.window =
-        SDL_CreateWindow("chromasweep", SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
-                         SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), desktop.w, desktop.h,
-                         SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
-                             SDL_WINDOW_ALLOW_HIGHDPI | (glwindow(driver) ? SDL_WINDOW_OPENGL : 0));
+    const bool gl = glwindow(driver);
+    d.window = SDL_CreateWindow("chromasweep", SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
+                                SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), desktop.w, desktop.h,
+                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
+                                    SDL_WINDOW_ALLOW_HIGHDPI | (gl ? SDL_WINDOW_OPENGL : 0));
     if (d.window == nullptr) {
         fail("no window");
         release();
@@ -324,7 +324,7 @@ int openwindow() {
     // The software renderer draws into the window's own surface, which SDL
     // would otherwise try to make through an OpenGL renderer of its own: a
     // second window. The display server's shared memory is the plain way.
-    if (!glwindow(driver)) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     d.renderer = SDL_CreateRenderer(d.window, driver, SDL_RENDERER_PRESENTVSYNC);
     if (d.renderer == nullptr) {
         fail("no accelerated renderer, drawing in software");

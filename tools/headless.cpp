@@ -8,7 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/memdisplay.h"
 #include "platform/stdfds.h"
-#include "tools/helptext.h"
+#include "tools/options.h"
 #include "tools/output.h"
 #include "tools/record.h"
 
@@ -137,15 +137,6 @@ void usage(std::FILE* out) {
     std::exit(status);
 }
 
-// Ends after --help or --version, reporting a failed write as GNU tools do.
-[[noreturn]] void finishstdout() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: write error: %s\n", PROGRAM, std::strerror(errno));
-        std::exit(1);
-    }
-    std::exit(0);
-}
-
 long number(const char* name, const char* text, long max, long min = 0) {
     const std::size_t n = std::strlen(text);
     bool digits = n > 0 && n <= 10;
@@ -178,42 +169,7 @@ void planfile(outfile& out, const char* option, const char* name) {
     if (status != 0) badusage(why, status);
 }
 
-// getopt's own complaint about the option at argv[optind - 1], in its
-// wording, with our quoting.
-[[noreturn]] void badoption(int c, char** argv, const std::vector<option>& longs) {
-    const std::string text = argv[optind - 1];
-    if (text.rfind("--", 0) != 0)
-        badusage("invalid option -- " + quoted(std::string(1, char(optopt))));
-    const std::size_t eq = text.find('=');
-    const std::string key = text.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    std::vector<const option*> matches;
-    for (const option& o : longs)
-        if (o.name && std::strncmp(o.name, key.c_str(), key.size()) == 0) {
-            if (key == o.name) { // an exact name is never ambiguous
-                matches.assign(1, &o);
-                break;
-            }
-            matches.push_back(&o);
-        }
-    if (matches.size() > 1) {
-        std::string all;
-        for (const option* o : matches) {
-            all += ' ';
-            all += quoted(std::string("--") + o->name);
-        }
-        badusage("option " + quoted(text) + " is ambiguous; possibilities:" + all);
-    }
-    if (matches.size() == 1) {
-        const std::string full = quoted(std::string("--") + matches[0]->name);
-        if (c == ':') badusage("option " + full + " requires an argument");
-        if (eq != std::string::npos && matches[0]->has_arg == no_argument)
-            badusage("option " + full + " doesn't allow an argument");
-    }
-    badusage("unrecognized option " + quoted(text));
-}
-
-// The file name of generation n's frame, or "" when n is not a number a
-// frame is named by.
+// The file name of generation n's frame.
 std::string framefile(long n) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05ld.png", n);
@@ -271,10 +227,7 @@ bool recording() {
 }
 
 void parse(int argc, char** argv) {
-    std::vector<option> longs;
-    for (const optionrow& o : optiontable)
-        longs.push_back({o.name, o.arg ? required_argument : no_argument, nullptr, o.id});
-    longs.push_back({nullptr, 0, nullptr, 0});
+    const std::vector<option> longs = longoptions(optiontable);
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv, ":", longs.data(), nullptr)) != -1) {
@@ -334,12 +287,12 @@ void parse(int argc, char** argv) {
             break;
         case HELP:
             usage(stdout);
-            finishstdout();
+            finishstdout(PROGRAM);
         case VERSION:
             std::printf("%s 1.0.0\n", PROGRAM);
-            finishstdout();
+            finishstdout(PROGRAM);
         default:
-            badoption(c, argv, longs);
+            badusage(optionerror(c, argv, longs));
         }
     }
     if (optind < argc) badusage("unexpected argument " + quoted(argv[optind]));
@@ -438,12 +391,7 @@ void capturescreen(std::vector<unsigned char>& screen, std::vector<unsigned char
     screen.resize(640 * 480);
     copyscreen(screen.data());
     palette.resize(768);
-    const rgb6* p = graphpalette();
-    for (int i = 0; i < 256; ++i) {
-        palette[3 * i] = p[i].r;
-        palette[3 * i + 1] = p[i].g;
-        palette[3 * i + 2] = p[i].b;
-    }
+    copypalette(palette.data());
 }
 
 // --- the run ------------------------------------------------------------------

@@ -49,6 +49,12 @@ int refuse(std::string& why, const std::string& text, int status) {
     return status;
 }
 
+// "cannot write NAME: " and the reason errno gives, with status.
+int cannotwrite(std::string& why, const std::string& what, const std::string& name, int status) {
+    const int error = errno;
+    return refuse(why, what + "cannot write " + quoted(name) + ": " + std::strerror(error), status);
+}
+
 // The descriptor a name stands for: "-" and /dev/stdout are 1, /dev/stdin 0,
 // /dev/stderr 2, /dev/fd/N and /proc/self/fd/N are N; -1 for any other name.
 int descriptorname(const std::string& name) {
@@ -88,17 +94,17 @@ int plandescriptor(outfile& out, int n, const std::string& what, std::string& wh
     const int flags = fcntl(n, F_GETFL);
     if (flags < 0)
         return refuse(why, what + name + ": no descriptor " + std::to_string(n) + " is open", 2);
-    if ((flags & O_ACCMODE) == O_RDONLY)
-        return refuse(why, what + "cannot write " + name + ": " + std::strerror(EBADF), 1);
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return cannotwrite(why, what, out.name, 1);
+    }
     struct stat st;
-    if (fstat(n, &st) != 0)
-        return refuse(why, what + "cannot write " + name + ": " + std::strerror(errno), 1);
+    if (fstat(n, &st) != 0) return cannotwrite(why, what, out.name, 1);
     if (S_ISDIR(st.st_mode)) return refuse(why, what + name + " is a folder", 2);
     if (isatty(n))
         return refuse(why, what + name + ": will not write binary data to a terminal", 2);
     out.fd = fcntl(n, F_DUPFD_CLOEXEC, 3);
-    if (out.fd < 0)
-        return refuse(why, what + "cannot write " + name + ": " + std::strerror(errno), 1);
+    if (out.fd < 0) return cannotwrite(why, what, out.name, 1);
     out.kind = OUTDIRECT;
     out.id = inode(st);
     const off_t at = S_ISREG(st.st_mode) && !(flags & O_APPEND) ? lseek(out.fd, 0, SEEK_CUR) : -1;
@@ -146,12 +152,12 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
     const std::string name = quoted(out.name);
     char real[PATH_MAX];
     const ssize_t n = readlink(fdpath(out.pathfd).c_str(), real, sizeof real - 1);
-    if (n <= 0) return refuse(why, what + "cannot write " + name + ": " + std::strerror(errno), 1);
+    if (n <= 0) return cannotwrite(why, what, out.name, 1);
     const std::string path(real, static_cast<std::size_t>(n));
     if (st.st_nlink == 0 || path[0] != '/')
         return refuse(why, what + name + " was deleted while being opened", 1);
     if (faccessat(AT_FDCWD, fdpath(out.pathfd).c_str(), W_OK, AT_EACCESS) != 0)
-        return refuse(why, what + "cannot write " + name + ": " + std::strerror(errno), 1);
+        return cannotwrite(why, what, out.name, 1);
     out.dirfd = open(folderof(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat again, dir;
     if (out.dirfd < 0 || fstat(out.dirfd, &dir) != 0 ||
@@ -250,67 +256,6 @@ std::string basenameof(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string quoted(const std::string& name) {
-    // Runs of plain text go in '...', runs of escapes in $'...', side by side.
-    std::string q;
-    bool inquote = false, inescape = false;
-    auto plain = [&](const std::string& text) {
-        if (inescape) q += '\'';
-        if (!inquote) q += '\'';
-        inescape = false;
-        inquote = true;
-        q += text;
-    };
-    auto escape = [&](const char* e) {
-        if (inquote) q += '\'';
-        if (!inescape) q += "$'";
-        inquote = false;
-        inescape = true;
-        q += e;
-    };
-    for (std::size_t i = 0; i < name.size();) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        // A UTF-8 sequence of a printable character passes as it is.
-        int len = c < 0x80                ? 1
-                  : c >= 0xc2 && c < 0xe0 ? 2
-                  : c >= 0xe0 && c < 0xf0 ? 3
-                  : c >= 0xf0 && c < 0xf5 ? 4
-                                          : 0;
-        for (int k = 1; k < len; ++k)
-            if (i + static_cast<std::size_t>(k) >= name.size() ||
-                (static_cast<unsigned char>(name[i + k]) & 0xc0) != 0x80)
-                len = 0;
-        if (len == 2 && c == 0xc2 && static_cast<unsigned char>(name[i + 1]) < 0xa0) len = 0; // C1
-        if (len == 1 && (c < 0x20 || c == 0x7f)) len = 0;
-        if (len == 0) {
-            static const char named[] = "\a\b\t\n\v\f\r";
-            static const char letter[] = "abtnvfr";
-            const char* at = c ? std::strchr(named, c) : nullptr;
-            char e[8];
-            if (at)
-                std::snprintf(e, sizeof e, "\\%c", letter[at - named]);
-            else
-                std::snprintf(e, sizeof e, "\\%03o", c);
-            escape(e);
-            ++i;
-            continue;
-        }
-        if (c == '\'') {
-            if (inescape) {
-                q += "\\'";
-            } else {
-                plain("");
-                q += "'\\''";
-            }
-        } else {
-            plain(name.substr(i, static_cast<std::size_t>(len)));
-        }
-        i += static_cast<std::size_t>(len);
-    }
-    if (inquote || inescape) q += '\'';
-    return q.empty() ? "''" : q;
-}
-
 int planoutput(outfile& out, const std::string& option, const std::string& name, std::string& why) {
     releaseoutput(out);
     out = outfile{};
@@ -336,27 +281,23 @@ int planoutput(outfile& out, const std::string& option, const std::string& name,
         const int status = statusfor(errno);
         if (errno == ENOENT || errno == ENOTDIR)
             return refuse(why, what + "cannot write in folder " + quoted(folderof(name)), 2);
-        return refuse(why, what + "cannot write " + quoted(name) + ": " + std::strerror(errno),
-                      status);
+        return cannotwrite(why, what, name, status);
     }
     struct stat st;
-    if (fstat(out.pathfd, &st) != 0)
-        return refuse(why, what + "cannot write " + quoted(name) + ": " + std::strerror(errno), 1);
+    if (fstat(out.pathfd, &st) != 0) return cannotwrite(why, what, name, 1);
     if (S_ISDIR(st.st_mode)) return refuse(why, what + quoted(name) + " is a folder", 2);
     if (S_ISREG(st.st_mode)) return planreplace(out, st, what, why);
     if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))
         return refuse(why, what + quoted(name) + " is not a file, device or FIFO", 2);
     if (faccessat(AT_FDCWD, fdpath(out.pathfd).c_str(), W_OK, AT_EACCESS) != 0)
-        return refuse(why, what + "cannot write " + quoted(name) + ": " + std::strerror(errno), 1);
+        return cannotwrite(why, what, name, 1);
     out.kind = OUTDIRECT;
     out.id = inode(st);
     if (S_ISCHR(st.st_mode)) {
         // A device is opened now, to tell a terminal; a FIFO when written,
         // since opening it waits for its reader.
         out.fd = open(fdpath(out.pathfd).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (out.fd < 0)
-            return refuse(why, what + "cannot write " + quoted(name) + ": " + std::strerror(errno),
-                          1);
+        if (out.fd < 0) return cannotwrite(why, what, name, 1);
         if (isatty(out.fd))
             return refuse(why, what + quoted(name) + ": will not write binary data to a terminal",
                           2);

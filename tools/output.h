@@ -17,6 +17,8 @@
 //     file or folder the user may not write is a failure (status 1).
 #pragma once
 
+#include "tools/quote.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -79,10 +81,6 @@ void abandonoutputs();
 // From a signal handler: makes every direct output non-blocking, so that no
 // write waits for a stalled reader any more.
 void unblockoutputs();
-
-// A name for messages: in single quotes, with control characters and bytes
-// that are not text shown as $'\n'-style escapes, as GNU tools show them.
-std::string quoted(const std::string& name);
 
 // A folder path with its trailing slashes removed ("/" stays "/").
 std::string withoutslash(const std::string& path);

@@ -15,7 +15,8 @@
 #include "platform/saverdisplay.h"
 #include "platform/stdfds.h"
 #include "random/random.h"
-#include "tools/helptext.h"
+#include "tools/options.h"
+#include "tools/quote.h"
 
 #include <fcntl.h>
 #include <getopt.h>
@@ -104,19 +105,16 @@ long number(const optionrow& o, const char* text) {
                  : digits[k] >= '0' && digits[k] <= '9';
     const long value = ok ? std::strtol(digits, nullptr, hex ? 16 : 10) : -1;
     if (!ok || value < o.min || value > o.max)
-        badusage(std::string("--") + o.name + ": '" + text + "' is not a number from " +
+        badusage(std::string("--") + o.name + ": " + quoted(text) + " is not a number from " +
                  std::to_string(o.min) + " to " + std::to_string(o.max));
     return value;
 }
 
 void parse(int argc, char** argv) {
-    std::vector<option> longs;
-    for (const optionrow& o : optiontable)
-        longs.push_back({o.name, o.arg ? required_argument : no_argument, nullptr, o.id});
-    longs.push_back({nullptr, 0, nullptr, 0});
+    const std::vector<option> longs = longoptions(optiontable);
     opterr = 0;
-    int c, index = 0;
-    while ((c = getopt_long_only(argc, argv, ":", longs.data(), &index)) != -1) {
+    int c;
+    while ((c = getopt_long_only(argc, argv, ":", longs.data(), nullptr)) != -1) {
         const optionrow* row = nullptr;
         for (const optionrow& o : optiontable)
             if (o.id == c) row = &o;
@@ -146,17 +144,15 @@ void parse(int argc, char** argv) {
             break;
         case HELP:
             usage();
-            std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
+            finishstdout(PROGRAM);
         case VERSION:
             std::printf("%s 1.0.0\n", PROGRAM);
-            std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
-        case ':':
-            badusage(std::string("option '") + argv[optind - 1] + "' requires an argument");
+            finishstdout(PROGRAM);
         default:
-            badusage(std::string("unrecognized option '") + argv[optind - 1] + "'");
+            badusage(optionerror(c, argv, longs));
         }
     }
-    if (optind < argc) badusage(std::string("unexpected argument '") + argv[optind] + "'");
+    if (optind < argc) badusage("unexpected argument " + quoted(argv[optind]));
     if (opt.given) {
         opt.target = SAVERGIVEN;
     } else if (const char* env = std::getenv("XSCREENSAVER_WINDOW"); env && *env) {

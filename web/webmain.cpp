@@ -36,12 +36,7 @@ void capture(cell** pixel) {
     screenbytes.resize(640 * 480);
     copyscreen(screenbytes.data());
     palettebytes.resize(768);
-    const rgb6* p = graphpalette();
-    for (int i = 0; i < 256; ++i) {
-        palettebytes[3 * i] = p[i].r;
-        palettebytes[3 * i + 1] = p[i].g;
-        palettebytes[3 * i + 2] = p[i].b;
-    }
+    copypalette(palettebytes.data());
 }
 
 // Before every key test: counts the generations; with a limit, stops there.

@@ -1,0 +1,65 @@
+#include "tools/quote.h"
+
+#include <cstdio>
+#include <cstring>
+
+std::string quoted(const std::string& name) {
+    // Runs of plain text go in '...', runs of escapes in $'...', side by side.
+    std::string q;
+    bool inquote = false, inescape = false;
+    auto plain = [&](const std::string& text) {
+        if (inescape) q += '\'';
+        if (!inquote) q += '\'';
+        inescape = false;
+        inquote = true;
+        q += text;
+    };
+    auto escape = [&](const char* e) {
+        if (inquote) q += '\'';
+        if (!inescape) q += "$'";
+        inquote = false;
+        inescape = true;
+        q += e;
+    };
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        // A UTF-8 sequence of a printable character passes as it is.
+        int len = c < 0x80                ? 1
+                  : c >= 0xc2 && c < 0xe0 ? 2
+                  : c >= 0xe0 && c < 0xf0 ? 3
+                  : c >= 0xf0 && c < 0xf5 ? 4
+                                          : 0;
+        for (int k = 1; k < len; ++k)
+            if (i + static_cast<std::size_t>(k) >= name.size() ||
+                (static_cast<unsigned char>(name[i + k]) & 0xc0) != 0x80)
+                len = 0;
+        if (len == 2 && c == 0xc2 && static_cast<unsigned char>(name[i + 1]) < 0xa0) len = 0; // C1
+        if (len == 1 && (c < 0x20 || c == 0x7f)) len = 0;
+        if (len == 0) {
+            static const char named[] = "\a\b\t\n\v\f\r";
+            static const char letter[] = "abtnvfr";
+            const char* at = c ? std::strchr(named, c) : nullptr;
+            char e[8];
+            if (at)
+                std::snprintf(e, sizeof e, "\\%c", letter[at - named]);
+            else
+                std::snprintf(e, sizeof e, "\\%03o", c);
+            escape(e);
+            ++i;
+            continue;
+        }
+        if (c == '\'') {
+            if (inescape) {
+                q += "\\'";
+            } else {
+                plain("");
+                q += "'\\''";
+            }
+        } else {
+            plain(name.substr(i, static_cast<std::size_t>(len)));
+        }
+        i += static_cast<std::size_t>(len);
+    }
+    if (inquote || inescape) q += '\'';
+    return q.empty() ? "''" : q;
+}
