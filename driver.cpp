@@ -21,19 +21,30 @@ void rungeneration(cell** pixel, int* step) {
     runsweeps(pixel);
 }
 
+void seedrun(cell** pixel, unsigned seed) {
+    cs::srand(seed);
+    smoothcolorpalette();
+    randomgrid(pixel);
+}
+
+int startprogram(grid& pixel, const char* program, long seed) {
+    if (window_init() == -1) return -1;
+    const unsigned s = seed >= 0 ? static_cast<unsigned>(seed)
+                                 : static_cast<unsigned>(cs::time(nullptr)) & 0xffffu;
+    if (creategrid(pixel) != 0) {
+        leavegraphics();
+        std::fprintf(stderr, "%s: not enough memory for the cell grid\n", program);
+        return -1;
+    }
+    seedrun(pixel, s);
+    return 0;
+}
+
 int runprogram(void (*beforekeytest)(cell** pixel)) {
     int i = 0;
     grid pixel;
 
-    if (window_init() == -1) return -1;
-    cs::srand(static_cast<unsigned>(cs::time(nullptr)) & 0xffffu);
-    if (creategrid(pixel) != 0) {
-        leavegraphics();
-        std::fprintf(stderr, "chromasweep: not enough memory for the cell grid\n");
-        return -1;
-    }
-    smoothcolorpalette();
-    randomgrid(pixel);
+    if (startprogram(pixel, "chromasweep") != 0) return -1;
 
     for (;;) {
         if (beforekeytest != nullptr) beforekeytest(pixel);

@@ -4,10 +4,10 @@
 //
 //   build/bench/chromasweep_bench --benchmark_filter=Generation
 #include "automaton/sweeps.h"
+#include "display/memdisplay.h"
 #include "graphics/draw.h"
 #include "graphics/startup.h"
 #include "platform/graph.h"
-#include "platform/memdisplay.h"
 #include "random/random.h"
 #include "reference.h"
 

@@ -1,10 +1,10 @@
 // The palette generators, per call.
 //
 //   build/bench/chromasweep_bench --benchmark_filter=Palette
+#include "display/memdisplay.h"
 #include "graphics/startup.h"
 #include "palette/palette.h"
 #include "platform/graph.h"
-#include "platform/memdisplay.h"
 #include "random/random.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,12 @@
 // What shows the screen memory and where keystrokes come from.
 //
 // The graphics layer (graph.h) keeps the screen memory and the palette; a
-// display only looks at them. Two displays exist: the SDL2 window
-// (sdldisplay.h), used by the program, and the memory display (memdisplay.h),
-// used by the tests and the headless tool. One is chosen before initgraph.
+// display only looks at them. Four displays exist, one file each in
+// display/: the SDL2 window (sdldisplay.h) of the program, the memory display
+// (memdisplay.h) of the tests and the headless tool, the screensaver's X
+// window (saverdisplay.h) and the web page's canvas (canvasdisplay.h). One is
+// chosen with selectdisplay() before initgraph; until then it is the memory
+// display. What they share in making a picture is in display/picture.h.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,7 @@ struct display {
     int (*textkey)();
 };
 
+// The display registry (display.cpp): the one initgraph opens.
 void selectdisplay(const display* d);
 const display* currentdisplay();
 

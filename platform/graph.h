@@ -155,3 +155,14 @@ inline void putpixel(int x, int y, int colour) {
             graph::storepixel(graph::video[graph::screenoffset(ux, uy)], colour);
     }
 }
+
+// --- for tests (graph.cpp) ----------------------------------------------------
+
+// While on, every putpixel is counted (on the slow path); the count starts
+// again at 0 when counting is turned on and at initgraph.
+void countputpixels(bool on);
+long long putpixelcalls();
+// While on, the library's allocations at initgraph fail.
+void graphsimulatelowmemory(bool on);
+// Leaves graphics mode and empties the driver and font tables.
+void graphreset();

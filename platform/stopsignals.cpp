@@ -1,6 +1,7 @@
-// The stop signals are blocked in every thread of the process but one, the
-// watchdog, which takes them with sigwait(): no asynchronous handler runs
-// anywhere, so nothing is interrupted at an awkward moment.
+// The window program's stop signals are blocked in every thread of the
+// process but one, the watchdog, which takes them with sigwait(): no
+// asynchronous handler runs anywhere, so nothing is interrupted at an
+// awkward moment.
 #include "platform/stopsignals.h"
 
 #include "platform/terminal.h"
@@ -47,17 +48,20 @@ void watchdog() {
     _exit(128 + sig);
 }
 
+// Whether sig was ignored when the process started (and so stays ignored).
+bool ignoredatstart(int sig) {
+    struct sigaction old {};
+    return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
 } // namespace
 
 void catchstopsignals() {
     if (installed) return;
     installed = true;
     sigemptyset(&taken);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        sigaddset(&taken, sig);
-    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        if (!ignoredatstart(sig)) sigaddset(&taken, sig);
     // Blocked here, in the program's thread, before any other thread starts:
     // every thread started later (the display's, the GL library's) inherits it.
     pthread_sigmask(SIG_BLOCK, &taken, nullptr);
@@ -66,4 +70,14 @@ void catchstopsignals() {
 
 bool takestopsignal() {
     return pending.load(std::memory_order_relaxed) && pending.exchange(false);
+}
+
+void onstopsignals(std::initializer_list<int> signals, void (*handler)(int)) {
+    for (int sig : signals) {
+        if (ignoredatstart(sig)) continue;
+        struct sigaction sa {};
+        sa.sa_handler = handler;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
 }

@@ -1,7 +1,7 @@
 // Where the tool's outputs go when the environment is hostile: closed
 // standard descriptors, descriptors handed over mid-file, stalled readers,
 // read-only files, other users' folders, links, failures halfway through.
-#include "tools/output.h"
+#include "record/output.h"
 
 #include "headless.h"
 
@@ -142,8 +142,8 @@ TEST_F(headlesstest, DescriptorsAreWrittenFromTheirPosition) {
 // stream has no trailer: its reader can tell.
 TEST_F(headlesstest, StopSignalCutsAStalledStream) {
     const int limit = limitms();
-    const int stall = 2 + 2 * limit / 1000; // seconds the reader does not read
-    const std::string reader = "{ sleep " + std::to_string(stall) + "; cat; } >got.gif";
+    // The reader reads nothing until the tool has ended (its time is in ms).
+    const std::string reader = "{ while [ ! -e ms ]; do sleep 0.05; done; cat; } >got.gif";
     // Sends SIGTERM to $p a second into the run; its status and the time it
     // took to end go to files.
     const std::string measure =
@@ -162,6 +162,7 @@ TEST_F(headlesstest, StopSignalCutsAStalledStream) {
     for (const auto& r : rows) {
         fs::remove(dir / "ff");
         fs::remove(dir / "got.gif");
+        fs::remove(dir / "ms");
         const std::string& cmd = r.cmd;
         ASSERT_EQ(shell(cmd), 0) << r.what;
         EXPECT_EQ(slurp(dir / "status"), "143\n") << r.what << ": " << slurp(dir / "err");

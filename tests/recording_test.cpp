@@ -312,19 +312,4 @@ TEST_F(headlesstest, FailedOrStoppedRecordingLeavesNoFile) {
     EXPECT_TRUE(files().empty()) << "no partial file after SIGTERM";
 }
 
-TEST_F(headlesstest, ManPageNamesEveryOption) {
-    const std::string page = slurp(MANPAGE);
-    ASSERT_FALSE(page.empty()) << MANPAGE;
-    ASSERT_EQ(run("--help", "", "help.txt").status, 0);
-    std::istringstream help(slurp(dir / "help.txt"));
-    int options = 0;
-    for (std::string line; std::getline(help, line);) {
-        if (line.rfind("  --", 0) != 0) continue;
-        const std::string name = line.substr(4, line.find(' ', 4) - 4);
-        ++options;
-        EXPECT_NE(page.find("\\-\\-" + name), std::string::npos) << "--" << name;
-    }
-    EXPECT_GT(options, 10) << "the options were read from --help";
-}
-
 } // namespace

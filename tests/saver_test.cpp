@@ -1,6 +1,6 @@
-// The screensaver module's settings: every option of its --help is in its
-// man page, and every user setting (all but where it draws) is a widget of
-// the settings file, whose defaults are the module's own.
+// The screensaver module's settings: every user setting (all but where it
+// draws) is a widget of the settings file, whose defaults are the module's
+// own. (Its man page: manpages_test.cpp.)
 #include "headless.h"
 
 #include <map>
@@ -9,16 +9,14 @@
 
 namespace {
 
-TEST(saversettings, ManPageAndSettingsFileNameEveryOption) {
+TEST(saversettings, SettingsFileNamesEveryOption) {
     const char* saver = SAVER;
     std::FILE* p = popen((std::string("'") + saver + "' --help").c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string help;
     for (int c; (c = std::fgetc(p)) != EOF;) help += static_cast<char>(c);
     ASSERT_EQ(pclose(p), 0);
-    const std::string page = headlesstest::slurp(SAVERMAN);
     const std::string xml = headlesstest::slurp(SAVERXML);
-    ASSERT_FALSE(page.empty());
     ASSERT_FALSE(xml.empty());
     // The daemon's own options and the program's get no widget.
     const std::vector<std::string> nowidget = {"window-id", "root", "window", "help", "version"};
@@ -28,9 +26,6 @@ TEST(saversettings, ManPageAndSettingsFileNameEveryOption) {
         if (line.rfind("  --", 0) != 0) continue;
         const std::string name = line.substr(4, line.find(' ', 4) - 4);
         ++options;
-        std::string escaped;
-        for (char c : name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-        EXPECT_NE(page.find("\\-\\-" + escaped), std::string::npos) << "man page: --" << name;
         if (std::find(nowidget.begin(), nowidget.end(), name) != nowidget.end()) continue;
         ++settings;
         EXPECT_NE(xml.find("arg=\"--" + name + " %\""), std::string::npos)

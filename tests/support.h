@@ -2,11 +2,11 @@
 // an empty keyboard, the real random source and clock.
 #pragma once
 
+#include "display/memdisplay.h"
 #include "graphics/startup.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
-#include "platform/memdisplay.h"
 #include "random/random.h"
 
 #include <gtest/gtest.h>

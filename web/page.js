@@ -70,7 +70,7 @@
   // --- frames -------------------------------------------------------------
   const screen = $('screen');
   let small = null, smallctx = null, big = null, bigctx = null, image = null;
-  let width = 640, height = 480;
+  let width = 0, height = 0; // the mode's, from chromasweepStartFrames
 
   function present() {
     if (mod === null || small === null) return;
@@ -186,8 +186,8 @@
       window.chromasweep = {
         generations: n, seed: s, status: status, ms: performance.now() - begun,
         presents: presents, presentms: presentms,
-        grid: Array.from(copy(mod._webgrid(), 640 * 480)),
-        screen: Array.from(copy(mod._webscreen(), 640 * 480)),
+        grid: Array.from(copy(mod._webgrid(), width * height)),
+        screen: Array.from(copy(mod._webscreen(), width * height)),
         palette: Array.from(copy(mod._webpalette(), 768)),
       };
       document.title = 'chromasweep: done';

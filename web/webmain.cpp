@@ -6,11 +6,12 @@
 //   generations -1 runs until a key.
 // When the run ends the page hears of it (chromasweepEnded) with the
 // generations run and the seed.
+#include "display/canvasdisplay.h"
 #include "driver.h"
-#include "platform/canvasdisplay.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
+#include "record/snapshot.h"
 
 #include <emscripten.h>
 
@@ -23,26 +24,16 @@ namespace {
 
 long limit = -1; // generations to run, or -1: until a key
 long done = 0;   // generations completed
-// What the run left, for the tests: the grid column by column, the screen
-// row by row, the palette as 768 6-bit values.
-std::vector<unsigned char> gridbytes, screenbytes, palettebytes;
+// What the run left, for the tests.
+snapshot last;
 
 EM_JS(void, ended, (int generations, int seed, int status),
       { Module.chromasweepEnded(generations, seed, status); });
 
-void capture(cell** pixel) {
-    gridbytes.resize(640 * 480);
-    for (int x = 0; x < 640; ++x) std::memcpy(&gridbytes[x * 480], pixel[x], 480);
-    screenbytes.resize(640 * 480);
-    copyscreen(screenbytes.data());
-    palettebytes.resize(768);
-    copypalette(palettebytes.data());
-}
-
 // Before every key test: counts the generations; with a limit, stops there.
 void beforekeytest(cell** pixel) {
     if (limit >= 0 && done == limit) {
-        capture(pixel);
+        takesnapshot(pixel, last);
         canvaspresent(); // generation `limit`, left on the canvas
         pushkey(' ');
         return;
@@ -53,13 +44,13 @@ void beforekeytest(cell** pixel) {
 } // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* webgrid() {
-    return gridbytes.data();
+    return last.grid.data();
 }
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* webscreen() {
-    return screenbytes.data();
+    return last.screen.data();
 }
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* webpalette() {
-    return palettebytes.data();
+    return last.palette.data();
 }
 // The generations run so far (the tests watch a run pause).
 extern "C" EMSCRIPTEN_KEEPALIVE int webgenerations() {

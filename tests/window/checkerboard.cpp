@@ -2,10 +2,10 @@
 // (entry 0) and white (entry 1) cells in screen memory, shown until a key.
 // With the argument "colours": four quarters instead, red, green, blue and
 // orange (entries 2 to 5), to tell the colour channels apart.
+#include "display/sdldisplay.h"
 #include "graphics/startup.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
-#include "platform/sdldisplay.h"
 
 #include <cstdio>
 #include <cstring>

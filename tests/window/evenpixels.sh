@@ -23,7 +23,7 @@ for case in "1920x1080 2.25 0.1" "1280x1024 2 0 exact"; do
     mv "$WORK/shot.rgb" "$WORK/last.rgb"
   done
   [ -n "$shown" ] || fail "$1: the checkerboard never showed"
-  "$COVERAGE" "$WORK/shot.png" "$2" "$3" ${4:-} || fail "$1: cells are not even"
+  "$CELLSIZES" "$WORK/shot.png" "$2" "$3" ${4:-} || fail "$1: cells are not even"
   xdotool key --clearmodifiers space
   wait_app 20
   kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=

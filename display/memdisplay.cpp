@@ -1,4 +1,4 @@
-#include "platform/memdisplay.h"
+#include "display/memdisplay.h"
 
 namespace {
 
@@ -12,19 +12,10 @@ int memtextkey() {
     return -1;
 }
 
-const display* selected = &memorydisplay;
-
 } // namespace
 
 const display memorydisplay = {false, memopen, memnothing, memtextkey};
 
 void memorydisplayrefuse(bool on) {
     refuse = on;
-}
-
-void selectdisplay(const display* d) {
-    selected = d;
-}
-const display* currentdisplay() {
-    return selected;
 }

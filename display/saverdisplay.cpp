@@ -17,10 +17,10 @@
 //      XFillRectangle; then XSync, so a window that went away is known.
 // An X error on the window (it was destroyed) and a lost connection end the
 // display quietly: that is how a screensaver host takes its window back.
-#include "platform/saverdisplay.h"
+#include "display/saverdisplay.h"
 
+#include "display/picture.h"
 #include "platform/graph.h"
-#include "platform/placement.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -219,23 +219,17 @@ void savershow() {
     const picturefit fit = fitpicture(s.modewidth, s.modeheight, s.width, s.height);
     const int w = fit.dest.w, h = fit.dest.h;
     // The bars: whatever the picture leaves.
-    fillrect(0, 0, fit.dest.x, s.height);
-    fillrect(fit.dest.x + w, 0, s.width - fit.dest.x - w, s.height);
-    fillrect(fit.dest.x, 0, w, fit.dest.y);
-    fillrect(fit.dest.x, fit.dest.y + h, w, s.height - fit.dest.y - h);
+    screenrect bars[4];
+    barsaround(fit.dest, s.width, s.height, bars);
+    for (const screenrect& bar : bars) fillrect(bar.x, bar.y, bar.w, bar.h);
     if (w <= 0 || h <= 0 || !imagefor(w, h)) {
         XSync(s.x, False);
         return;
     }
-    unsigned char rgb[256][3];
+    std::uint8_t rgb[256][3];
+    showncolours(rgb);
     unsigned long lut[256];
-    for (int i = 0; i < 256; ++i) {
-        const rgb6 p = paletteentry(i);
-        rgb[i][0] = intensity8(p.r);
-        rgb[i][1] = intensity8(p.g);
-        rgb[i][2] = intensity8(p.b);
-        lut[i] = pixelof(rgb[i][0], rgb[i][1], rgb[i][2]);
-    }
+    for (int i = 0; i < 256; ++i) lut[i] = pixelof(rgb[i][0], rgb[i][1], rgb[i][2]);
     // 32-bit pixels in this machine's order are stored as they are; any
     // other layout goes through Xlib.
     const bool direct =

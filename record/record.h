@@ -5,18 +5,17 @@
 // intensity v becomes (v * 255 + 31) / 63.
 #pragma once
 
-#include "platform/display.h"
-#include "tools/output.h"
+#include "automaton/grid.h"  // the screen is the grid's size: GRIDWIDTH x GRIDHEIGHT
+#include "display/picture.h" // showncolours
+#include "record/output.h"
 
 #include <string>
 
-enum { SHOTWIDTH = 640, SHOTHEIGHT = 480 };
+// --- PNG ----------------------------------------------------------------------
 
-// The palette as shown: each entry's 6-bit red, green and blue made 8-bit.
-inline void showncolours(const unsigned char* palette, unsigned char (&rgb)[256][3]) {
-    for (int i = 0; i < 256; ++i)
-        for (int k = 0; k < 3; ++k) rgb[i][k] = intensity8(palette[3 * i + k]);
-}
+// Encodes the screen as seen (8-bit RGB) as a PNG into f; false when libpng
+// reports an error.
+bool encodepng(std::FILE* f, const unsigned char* screen, const unsigned char* palette);
 
 // --- GIF ----------------------------------------------------------------------
 

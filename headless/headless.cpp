@@ -2,17 +2,18 @@
 // memory display, with the clock fixed to a seed and the key pressed after
 // the last generation asked for, and writes what the screen, palette and grid
 // hold then. See usage() and the man page.
+#include "cli/options.h"
+#include "cli/version.h"
+#include "display/memdisplay.h"
 #include "driver.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/memdisplay.h"
 #include "platform/stdfds.h"
-#include "tools/options.h"
-#include "tools/output.h"
-#include "tools/record.h"
-
-#include <png.h>
+#include "platform/stopsignals.h"
+#include "record/output.h"
+#include "record/record.h"
+#include "record/snapshot.h"
 
 #include <fcntl.h>
 #include <getopt.h>
@@ -106,7 +107,7 @@ bool failed = false;
 std::string failure;
 
 // What the run left, captured after the last generation, before shutdown.
-std::vector<unsigned char> gridbytes, screenbytes, palettebytes;
+snapshot last;
 
 void usage(std::FILE* out) {
     std::fprintf(out,
@@ -289,7 +290,7 @@ void parse(int argc, char** argv) {
             usage(stdout);
             finishstdout(PROGRAM);
         case VERSION:
-            std::printf("%s 1.0.0\n", PROGRAM);
+            std::printf("%s %s\n", PROGRAM, CHROMASWEEP_VERSION);
             finishstdout(PROGRAM);
         default:
             badusage(optionerror(c, argv, longs));
@@ -347,51 +348,10 @@ void writeraw(outfile& out, const std::vector<unsigned char>& bytes) {
     });
 }
 
-void pngerror(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-void pngwarning(png_structp, png_const_charp) {}
-
-// Encodes the screen into f; false when libpng reports an error.
-bool encodepng(std::FILE* f, const unsigned char* screen, const unsigned char* palette) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngerror, pngwarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    static unsigned char row[640 * 3];
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, 640, 480, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    unsigned char rgb[256][3];
-    showncolours(palette, rgb);
-    for (int y = 0; y < SHOTHEIGHT; ++y) {
-        for (int x = 0; x < SHOTWIDTH; ++x)
-            std::memcpy(row + 3 * x, rgb[screen[y * SHOTWIDTH + x]], 3);
-        png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 // The screen as a viewer sees it: each pixel's palette entry, 6-bit
 // intensities made 8-bit.
 void writepng(outfile& out, const unsigned char* screen, const unsigned char* palette) {
     writeoutput(out, [&](std::FILE* f) { return encodepng(f, screen, palette); });
-}
-
-void capturescreen(std::vector<unsigned char>& screen, std::vector<unsigned char>& palette) {
-    screen.resize(640 * 480);
-    copyscreen(screen.data());
-    palette.resize(768);
-    copypalette(palette.data());
 }
 
 // --- the run ------------------------------------------------------------------
@@ -442,8 +402,9 @@ void beginrecording() {
 }
 
 void record() {
-    static std::vector<unsigned char> s, p;
-    capturescreen(s, p);
+    static snapshot now;
+    takesnapshot(nullptr, now);
+    const std::vector<unsigned char>&s = now.screen, &p = now.palette;
     std::string why;
     if (!opt.frames.empty()) writeframe(s, p);
     if (opt.gif.f != nullptr && !failed && !gifframe(s.data(), p.data(), why))
@@ -478,11 +439,7 @@ void beforekeytest(cell** pixel) {
     }
     if (recording() && done > 0 && done % opt.every == 0 && !failed) record();
     if (done == opt.generations || failed) {
-        if (opt.grid.kind != OUTNONE) {
-            gridbytes.resize(640 * 480);
-            for (int x = 0; x < 640; ++x) std::memcpy(&gridbytes[x * 480], pixel[x], 480);
-        }
-        capturescreen(screenbytes, palettebytes);
+        takesnapshot(opt.grid.kind != OUTNONE ? pixel : nullptr, last);
         pushkey(' ');
         return;
     }
@@ -500,14 +457,7 @@ void onsignal(int sig) {
 // or interrupt a write that waits (no SA_RESTART); one ignored at start
 // (nohup) stays ignored. A reader that goes away is a write error, not SIGPIPE.
 void catchsignals() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = onsignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(sig, &sa, nullptr);
-    }
+    onstopsignals({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, onsignal);
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -551,10 +501,10 @@ int main(int argc, char** argv) {
     }
     progress(true);
     endrecording(!failed && stopsignal == 0);
-    writeraw(opt.grid, gridbytes);
-    writeraw(opt.screen, screenbytes);
-    writeraw(opt.palette, palettebytes);
-    writepng(opt.png, screenbytes.data(), palettebytes.data());
+    writeraw(opt.grid, last.grid);
+    writeraw(opt.screen, last.screen);
+    writeraw(opt.palette, last.palette);
+    writepng(opt.png, last.screen.data(), last.palette.data());
     if (stopsignal != 0) return stopped();
     // Every output is whole: only now does any old file give way.
     std::string why;

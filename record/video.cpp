@@ -13,7 +13,7 @@
 // tool opens only when a video is asked for (videoload.cpp): FFmpeg's
 // libraries pull in over a hundred others, whose start-up alone would
 // multiply the memory of every run.
-#include "tools/record.h"
+#include "record/record.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -73,7 +73,7 @@ struct videostate {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
-    std::vector<unsigned char> rgb; // SHOTWIDTH * SHOTHEIGHT * 3
+    std::vector<unsigned char> rgb; // GRIDWIDTH * GRIDHEIGHT * 3
     std::FILE* f = nullptr;
     std::int64_t start = 0; // where the video begins in its file
     std::int64_t next = 0;  // the next frame's number
@@ -158,8 +158,8 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     v.stream = avformat_new_stream(v.format, nullptr);
     v.codec = avcodec_alloc_context3(encoder);
     if (v.stream == nullptr || v.codec == nullptr) return failed("no memory", 0, why);
-    v.codec->width = SHOTWIDTH * scale;
-    v.codec->height = SHOTHEIGHT * scale;
+    v.codec->width = GRIDWIDTH * scale;
+    v.codec->height = GRIDHEIGHT * scale;
     v.codec->pix_fmt = v.kind->format;
     const AVRational rate = av_d2q(fps, 100000);
     v.codec->time_base = av_inv_q(rate);
@@ -200,10 +200,10 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     r = av_frame_get_buffer(v.frame, 0);
     if (r < 0) return failed("no memory", r, why);
     v.scaler =
-        sws_getContext(SHOTWIDTH, SHOTHEIGHT, AV_PIX_FMT_RGB24, v.codec->width, v.codec->height,
+        sws_getContext(GRIDWIDTH, GRIDHEIGHT, AV_PIX_FMT_RGB24, v.codec->width, v.codec->height,
                        v.codec->pix_fmt, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (v.scaler == nullptr) return failed("no scaler", 0, why);
-    v.rgb.resize(SHOTWIDTH * SHOTHEIGHT * 3);
+    v.rgb.resize(GRIDWIDTH * GRIDHEIGHT * 3);
     v.next = 0;
     return true;
 }
@@ -211,13 +211,13 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
 bool moduleframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
     unsigned char colours[256][3];
     showncolours(palette, colours);
-    for (int i = 0; i < SHOTWIDTH * SHOTHEIGHT; ++i)
+    for (int i = 0; i < GRIDWIDTH * GRIDHEIGHT; ++i)
         std::memcpy(&v.rgb[3 * i], colours[screen[i]], 3);
     int r = av_frame_make_writable(v.frame);
     if (r < 0) return failed("no memory", r, why);
     const std::uint8_t* src[1] = {v.rgb.data()};
-    const int stride[1] = {SHOTWIDTH * 3};
-    sws_scale(v.scaler, src, stride, 0, SHOTHEIGHT, v.frame->data, v.frame->linesize);
+    const int stride[1] = {GRIDWIDTH * 3};
+    sws_scale(v.scaler, src, stride, 0, GRIDHEIGHT, v.frame->data, v.frame->linesize);
     v.frame->pts = v.next++;
     return encode(v.frame, why);
 }

@@ -2,7 +2,7 @@
 // callback (JavaScript below, calling back into this file):
 //   1. canvasframe() turns the palette into 256 RGBA colours (6-bit v becomes
 //      8-bit (v * 255 + 31) / 63) and runs the screen memory through them
-//      into a 640 x 480 RGBA buffer, which becomes an ImageData on a small
+//      into an RGBA buffer of the mode's size, which becomes an ImageData on a small
 //      canvas of the mode's size.
 //   2. The picture's place on the page's canvas, which has the viewport's
 //      size in device pixels (devicePixelRatio, fractional ones too), is the
@@ -14,22 +14,23 @@
 //      1:1.
 // At most one frame per animation frame, and none while nothing changed the
 // picture's place and the program has not run since (a paused, hidden page).
-#include "platform/canvasdisplay.h"
+#include "display/canvasdisplay.h"
 
+#include "display/picture.h"
 #include "platform/graph.h"
-#include "platform/placement.h"
 
 #include <emscripten.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
 // Everything the display keeps: the mode, the RGBA frame, and the picture's
 // place as last fitted (x, y, w, h, factor, exact).
 struct canvasstate {
-    int width = 640, height = 480;
-    std::uint8_t rgba[640 * 480 * 4];
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgba; // a colour a pixel, row by row
     int fit[6] = {0, 0, 0, 0, 1, 0};
 };
 canvasstate c;
@@ -44,9 +45,9 @@ EM_JS(void, presentnow, (), { Module.chromasweepPresent(); });
 EM_ASYNC_JS(void, giveway, (), { await Module.chromasweepYield(); });
 
 int canvasopen(int width, int height) {
-    if (width != 640 || height != 480) return -1; // the buffer holds the program's mode
     c.width = width;
     c.height = height;
+    c.rgba.assign(static_cast<std::size_t>(width) * height, 0);
     startframes(width, height);
     return 0;
 }
@@ -83,23 +84,14 @@ void canvaspresent() {
 // Called by the page's frame callback: step 1, the RGBA frame of what
 // screen and palette memory hold now. Returns where it is.
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* canvasframe() {
-    std::uint8_t lut[256][4];
-    for (int i = 0; i < 256; ++i) {
-        const rgb6 p = paletteentry(i);
-        lut[i][0] = intensity8(p.r);
-        lut[i][1] = intensity8(p.g);
-        lut[i][2] = intensity8(p.b);
-        lut[i][3] = 255;
-    }
-    std::uint8_t* out = c.rgba;
+    std::uint32_t lut[256]; // bytes R, G, B, A in this little-endian memory
+    colourwords(lut, ABGR8888);
+    std::uint32_t* out = c.rgba.data();
     for (int y = 0; y < c.height; ++y) {
         const graph::index8* src = graph::video + graph::screenoffset(0, y);
-        for (int x = 0; x < c.width; ++x, out += 4) {
-            const std::uint8_t* colour = lut[graph::load(src[x])];
-            out[0] = colour[0], out[1] = colour[1], out[2] = colour[2], out[3] = colour[3];
-        }
+        for (int x = 0; x < c.width; ++x) *out++ = lut[graph::load(src[x])];
     }
-    return c.rgba;
+    return reinterpret_cast<std::uint8_t*>(c.rgba.data());
 }
 
 // Step 2 for a canvas of outw x outh device pixels: x, y, w, h, factor,

@@ -55,11 +55,12 @@
 // server: it then falls back silently to its offscreen or dummy video driver,
 // which we take as "no display" unless the user chose that driver with
 // SDL_VIDEODRIVER.
-#include "platform/sdldisplay.h"
+#include "display/sdldisplay.h"
 
+#include "display/picture.h"
+#include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
-#include "platform/placement.h"
 #include "platform/stopsignals.h"
 #include "platform/terminal.h"
 
@@ -192,13 +193,8 @@ bool screentexture(int factor) {
 // Steps 2 and 3: screen memory through the palette into the streaming
 // texture, each pixel factor x factor times.
 void convert(int factor) {
-    Uint32 lut[256];
-    const bool abgr = d.format == SDL_PIXELFORMAT_ABGR8888;
-    for (int i = 0; i < 256; ++i) {
-        const rgb6 p = paletteentry(i);
-        const Uint32 r = intensity8(p.r), g = intensity8(p.g), b = intensity8(p.b);
-        lut[i] = 0xff000000u | (abgr ? b << 16 | g << 8 | r : r << 16 | g << 8 | b);
-    }
+    std::uint32_t lut[256];
+    colourwords(lut, d.format == SDL_PIXELFORMAT_ABGR8888 ? ABGR8888 : ARGB8888);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(d.screen, nullptr, &pixels, &pitch) != 0) return;
@@ -241,13 +237,13 @@ void present() {
     const SDL_Rect dest{fit.dest.x, fit.dest.y, fit.dest.w, fit.dest.h};
     // Black bars: only the strips the picture leaves (a full clear would
     // fill the whole screen once more, which software GL feels at 4K).
-    const SDL_Rect bars[4] = {{0, 0, dest.x, outh},
-                              {dest.x + dest.w, 0, outw - dest.x - dest.w, outh},
-                              {dest.x, 0, dest.w, dest.y},
-                              {dest.x, dest.y + dest.h, dest.w, outh - dest.y - dest.h}};
+    screenrect bars[4];
+    barsaround(fit.dest, outw, outh, bars);
     SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(d.renderer, &bar);
+    for (const screenrect& bar : bars) {
+        const SDL_Rect r{bar.x, bar.y, bar.w, bar.h};
+        if (r.w > 0 && r.h > 0) SDL_RenderFillRect(d.renderer, &r);
+    }
     SDL_RenderCopy(d.renderer, d.screen, nullptr, &dest);
     SDL_RenderPresent(d.renderer);
 }
@@ -380,8 +376,7 @@ void run() {
             continue; // read events again before the frame
         }
         present();
-        next += period;
-        if (next < clock::now() - period) next = clock::now(); // far behind: no burst
+        next = nextdue(next, period, clock::now(), period); // a frame behind may catch up
     }
     release();
 }

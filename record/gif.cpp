@@ -2,7 +2,7 @@
 // file, frame by frame, so memory stays flat however long the run. Every
 // frame has its own local colour table: a frame of chromasweep has at most
 // 256 colours, so the animation is lossless with no colour reduction.
-#include "tools/record.h"
+#include "record/record.h"
 
 #include <gif_lib.h>
 
@@ -19,7 +19,7 @@ struct gifstate {
     std::FILE* f = nullptr;
     int delay = 3;
     bool first = true;
-    std::vector<unsigned char> shown; // SHOTWIDTH * SHOTHEIGHT * 3
+    std::vector<unsigned char> shown; // GRIDWIDTH * GRIDHEIGHT * 3
 };
 gifstate g;
 
@@ -51,7 +51,7 @@ bool gifbegin(outfile& out, double fps, std::string& why) {
     g.gif = EGifOpen(g.f, writebytes, &error);
     if (g.gif == nullptr) return failed(error, why);
     EGifSetGifVersion(g.gif, true); // GIF89a: delays and the loop extension
-    if (EGifPutScreenDesc(g.gif, SHOTWIDTH, SHOTHEIGHT, 8, 0, nullptr) == GIF_ERROR)
+    if (EGifPutScreenDesc(g.gif, GRIDWIDTH, GRIDHEIGHT, 8, 0, nullptr) == GIF_ERROR)
         return failed(g.gif->Error, why);
     // NETSCAPE2.0: loop for ever.
     static const GifByteType loop[3] = {1, 0, 0};
@@ -60,7 +60,7 @@ bool gifbegin(outfile& out, double fps, std::string& why) {
         EGifPutExtensionBlock(g.gif, 3, loop) == GIF_ERROR ||
         EGifPutExtensionTrailer(g.gif) == GIF_ERROR)
         return failed(g.gif->Error, why);
-    g.shown.assign(SHOTWIDTH * SHOTHEIGHT * 3, 0);
+    g.shown.assign(GRIDWIDTH * GRIDHEIGHT * 3, 0);
     return true;
 }
 
@@ -70,11 +70,11 @@ bool gifframe(const unsigned char* screen, const unsigned char* palette, std::st
     GifColorType colours[256];
     for (int i = 0; i < 256; ++i) colours[i] = {rgb[i][0], rgb[i][1], rgb[i][2]};
     // The rectangle whose colours as shown changed (all of the first frame).
-    int x0 = SHOTWIDTH, y0 = SHOTHEIGHT, x1 = -1, y1 = -1;
-    for (int y = 0; y < SHOTHEIGHT; ++y)
-        for (int x = 0; x < SHOTWIDTH; ++x) {
-            const GifColorType& c = colours[screen[y * SHOTWIDTH + x]];
-            unsigned char* s = &g.shown[3 * (y * SHOTWIDTH + x)];
+    int x0 = GRIDWIDTH, y0 = GRIDHEIGHT, x1 = -1, y1 = -1;
+    for (int y = 0; y < GRIDHEIGHT; ++y)
+        for (int x = 0; x < GRIDWIDTH; ++x) {
+            const GifColorType& c = colours[screen[y * GRIDWIDTH + x]];
+            unsigned char* s = &g.shown[3 * (y * GRIDWIDTH + x)];
             if (g.first || s[0] != c.Red || s[1] != c.Green || s[2] != c.Blue) {
                 s[0] = c.Red, s[1] = c.Green, s[2] = c.Blue;
                 if (x < x0) x0 = x;
@@ -101,7 +101,7 @@ bool gifframe(const unsigned char* screen, const unsigned char* palette, std::st
     GifFreeMapObject(map);
     std::vector<GifPixelType> line(static_cast<std::size_t>(w));
     for (int y = y0; ok && y <= y1; ++y) {
-        std::memcpy(line.data(), screen + y * SHOTWIDTH + x0, static_cast<std::size_t>(w));
+        std::memcpy(line.data(), screen + y * GRIDWIDTH + x0, static_cast<std::size_t>(w));
         ok = EGifPutLine(g.gif, line.data(), w) != GIF_ERROR;
     }
     if (!ok) return failed(g.gif->Error, why);

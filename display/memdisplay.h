@@ -6,20 +6,10 @@
 #pragma once
 
 #include "platform/display.h"
+#include "platform/graph.h" // its test hooks, for the tests that use this display
 
 extern const display memorydisplay;
 
 // While on, the memory display refuses to open, as a card that cannot show
 // the mode does.
 void memorydisplayrefuse(bool on);
-
-// --- for tests --------------------------------------------------------------
-
-// While on, every putpixel is counted (on the slow path); the count starts
-// again at 0 when counting is turned on and at initgraph.
-void countputpixels(bool on);
-long long putpixelcalls();
-// While on, the library's allocations at initgraph fail.
-void graphsimulatelowmemory(bool on);
-// Leaves graphics mode and empties the driver and font tables.
-void graphreset();

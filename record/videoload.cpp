@@ -1,7 +1,7 @@
 // The tool's side of video: opens the video module (video.cpp, built as
 // chromasweep-video.so beside the tool, or installed in its library folder)
 // the first time video is asked about, and calls through its table.
-#include "tools/record.h"
+#include "record/record.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

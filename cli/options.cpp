@@ -1,6 +1,6 @@
-#include "tools/options.h"
+#include "cli/options.h"
 
-#include "tools/quote.h"
+#include "cli/quote.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -17,7 +17,7 @@
 //     file or folder the user may not write is a failure (status 1).
 #pragma once
 
-#include "tools/quote.h"
+#include "cli/quote.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
 // Which monitor the window opens on, and where the picture goes on a screen.
-#include "platform/placement.h"
+#include "display/picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // chromasweep: a full-screen colour cellular automaton. Any key ends it.
+#include "display/sdldisplay.h"
 #include "driver.h"
-#include "platform/sdldisplay.h"
 #include "platform/stdfds.h"
 
 int main() {

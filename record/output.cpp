@@ -1,4 +1,4 @@
-#include "tools/output.h"
+#include "record/output.h"
 
 #include "platform/stdfds.h"
 
@@ -7,6 +7,8 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -188,9 +190,16 @@ int opentemp(outfile& out) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         static const char letters[] =
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        // The kernel's random bytes (never the automaton's seeded source,
+        // which would change the pictures); where it has none to give, the
+        // clock's nanoseconds and the attempt, which O_EXCL makes safe.
         unsigned char r[6];
-        if (getrandom(r, sizeof r, 0) != sizeof r)
-            for (unsigned char& c : r) c = static_cast<unsigned char>(std::rand());
+        if (getrandom(r, sizeof r, GRND_NONBLOCK) != sizeof r) {
+            timespec t{};
+            clock_gettime(CLOCK_REALTIME, &t);
+            unsigned long long v = static_cast<unsigned long long>(t.tv_nsec) * 131u + attempt;
+            for (unsigned char& c : r) c = static_cast<unsigned char>(v), v = v / 62 + 7919;
+        }
         std::string temp = ".chromasweep-";
         for (unsigned char c : r) temp += letters[c % 62];
         const int fd =

@@ -1,4 +1,4 @@
-#include "tools/quote.h"
+#include "cli/quote.h"
 
 #include <cstdio>
 #include <cstring>

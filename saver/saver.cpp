@@ -6,17 +6,19 @@
 // host), starts again with the next seed instead of ending, and leaves at
 // once and quietly when told to (a signal) or when its window goes away.
 #include "automaton/grid.h"
+#include "cli/options.h"
+#include "cli/quote.h"
+#include "cli/version.h"
+#include "display/saverdisplay.h"
 #include "driver.h"
 #include "graphics/draw.h"
 #include "graphics/startup.h"
 #include "palette/palette.h"
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "platform/saverdisplay.h"
 #include "platform/stdfds.h"
+#include "platform/stopsignals.h"
 #include "random/random.h"
-#include "tools/options.h"
-#include "tools/quote.h"
 
 #include <fcntl.h>
 #include <getopt.h>
@@ -146,7 +148,7 @@ void parse(int argc, char** argv) {
             usage();
             finishstdout(PROGRAM);
         case VERSION:
-            std::printf("%s 1.0.0\n", PROGRAM);
+            std::printf("%s %s\n", PROGRAM, CHROMASWEEP_VERSION);
             finishstdout(PROGRAM);
         default:
             badusage(optionerror(c, argv, longs));
@@ -172,22 +174,7 @@ void onsignal(int) {
 // one ignored at start stays ignored.
 void catchsignals() {
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = onsignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(sig, &sa, nullptr);
-    }
-}
-
-// A fresh start with seed, as the program starts: the first smooth palette,
-// then the random fill.
-void startwith(cell** pixel, long seed) {
-    cs::srand(static_cast<unsigned>(seed));
-    smoothcolorpalette();
-    randomgrid(pixel);
+    onstopsignals({SIGTERM, SIGINT, SIGHUP}, onsignal);
 }
 
 } // namespace
@@ -199,19 +186,12 @@ int main(int argc, char** argv) {
     const int connected = saverconnect(opt.target, opt.windowid);
     if (connected != 0) return connected == 2 ? 0 : 1; // a window gone already: nothing to do
     selectdisplay(&saverdisplay);
-    if (window_init() == -1) {
-        saverdisconnect();
-        return 1;
-    }
     long seed = opt.seeded ? opt.seed : static_cast<long>(cs::time(nullptr) & 0xffff);
     grid pixel;
-    if (creategrid(pixel) != 0) {
-        std::fprintf(stderr, "%s: not enough memory for the cell grid\n", PROGRAM);
-        leavegraphics();
+    if (startprogram(pixel, PROGRAM, seed) != 0) {
         saverdisconnect();
         return 1;
     }
-    startwith(pixel, seed);
 
     // Frames on a fixed schedule, --delay apart: the time a frame takes to
     // make is part of the delay, so the rate never goes above what it says.
@@ -224,7 +204,7 @@ int main(int argc, char** argv) {
         for (long k = 0; k < opt.every && !stopped; ++k) {
             if (opt.restart > 0 && since == opt.restart) {
                 seed = (seed + 1) % 65536;
-                startwith(pixel, seed);
+                seedrun(pixel, static_cast<unsigned>(seed));
                 i = 0;
                 since = 0;
             }
@@ -233,9 +213,8 @@ int main(int argc, char** argv) {
         }
         if (stopped) break;
         savershow();
-        next += std::chrono::microseconds(opt.delay);
         const auto now = clock::now();
-        if (next < now) next = now; // behind: no burst to catch up
+        next = nextdue(next, std::chrono::microseconds(opt.delay), now, clock::duration::zero());
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
         gone = saverwait(static_cast<int>(wait.count()), wake[0]);
     }

@@ -1,9 +1,9 @@
 // Reads a screenshot of the checkerboard run and measures, for every cell,
 // how many screen pixels its colour covers across and down, summing the
-// blend of the pixels at its edges. Usage: coverage SHOT.png EXPECTED TOLERANCE
+// blend of the pixels at its edges. Usage: cellsizes SHOT.png EXPECTED TOLERANCE
 // [exact]. With "exact", every picture pixel must also be pure black or white.
 // Exit 0 when every cell's coverage lies within EXPECTED +- TOLERANCE.
-#include "platform/placement.h"
+#include "display/picture.h"
 
 #include <png.h>
 

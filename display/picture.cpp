@@ -1,4 +1,4 @@
-#include "platform/placement.h"
+#include "display/picture.h"
 
 int monitorunder(int px, int py, const screenrect* monitors, int n) {
     for (int i = 0; i < n; ++i) {
@@ -25,4 +25,29 @@ picturefit fitpicture(int w, int h, int outw, int outh) {
     if (fit.factor < 1) fit.factor = 1;
     fit.exact = dw == fit.factor * w && dh == fit.factor * h;
     return fit;
+}
+
+void barsaround(const screenrect& dest, int outw, int outh, screenrect (&bars)[4]) {
+    bars[0] = {0, 0, dest.x, outh};
+    bars[1] = {dest.x + dest.w, 0, outw - dest.x - dest.w, outh};
+    bars[2] = {dest.x, 0, dest.w, dest.y};
+    bars[3] = {dest.x, dest.y + dest.h, dest.w, outh - dest.y - dest.h};
+}
+
+void showncolours(std::uint8_t (&rgb)[256][3]) {
+    for (int i = 0; i < 256; ++i) {
+        const rgb6 p = paletteentry(i);
+        rgb[i][0] = intensity8(p.r);
+        rgb[i][1] = intensity8(p.g);
+        rgb[i][2] = intensity8(p.b);
+    }
+}
+
+void colourwords(std::uint32_t (&words)[256], colourorder order) {
+    std::uint8_t rgb[256][3];
+    showncolours(rgb);
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t r = rgb[i][0], g = rgb[i][1], b = rgb[i][2];
+        words[i] = 0xff000000u | (order == ABGR8888 ? b << 16 | g << 8 | r : r << 16 | g << 8 | b);
+    }
 }

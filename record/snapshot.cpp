@@ -1,0 +1,20 @@
+#include "record/snapshot.h"
+
+#include "platform/display.h"
+
+#include <cstring>
+
+void copygrid(cell** pixel, unsigned char* out) {
+    for (int x = 0; x < GRIDWIDTH; ++x) std::memcpy(out + x * GRIDHEIGHT, pixel[x], GRIDHEIGHT);
+}
+
+void takesnapshot(cell** pixel, snapshot& s) {
+    if (pixel != nullptr) {
+        s.grid.resize(GRIDWIDTH * GRIDHEIGHT);
+        copygrid(pixel, s.grid.data());
+    }
+    s.screen.resize(GRIDWIDTH * GRIDHEIGHT);
+    copyscreen(s.screen.data());
+    s.palette.resize(768);
+    copypalette(s.palette.data());
+}
