@@ -81,8 +81,18 @@ template <bool Desc> constexpr int qoffset = Desc ? 30 : 31;
 constexpr int WORDS = 11;  // bits for q from 0 to 703
 constexpr int VWORDS = 12; // WORDS rounded up to whole 256-bit vectors (the last word 0)
 constexpr int Q = 64 * WORDS;
+// Rows per block in the row sweeps: one lane a row, so a block is exactly the
+// byte lanes of one vector, 32 of a 256-bit one (SWEEPWIDE) and 16 of a
+// 128-bit one. The block transposes (transposebytes, transposegroup) move
+// exactly one vector of rows from column order to row order, and the passes
+// over a block's lanes step one vector at a time, so BLOCK is not a free
+// tuning knob: built with any other size (tried: 8 and 32 for SSE2, 16 and 64
+// for AVX2, with a throwaway override of this constant), the sweeps are wrong
+// from the first generation (sweeps_test's EveryImplementationMatchesTheReference
+// fails), so no other size could be timed without rewriting the transposes.
+// 480 rows are 30 blocks of 16 or 15 of 32: no partial block either way.
 #ifdef SWEEPWIDE
-constexpr int BLOCK = 32; // rows per block in the row sweeps: the bytes of a vector
+constexpr int BLOCK = 32;
 #else
 constexpr int BLOCK = 16;
 #endif
