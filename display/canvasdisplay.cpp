@@ -6,7 +6,7 @@
 //      canvas of the mode's size.
 //   2. The picture's place on the page's canvas, which has the viewport's
 //      size in device pixels (devicePixelRatio, fractional ones too), is the
-//      window's (placement.h): the largest 4:3 rectangle, black bars.
+//      window's (picture.h): the largest 4:3 rectangle, black bars.
 //   3. The small canvas is enlarged by the largest integer factor that fits
 //      with nearest-pixel sampling onto a second canvas, which is drawn to
 //      the rectangle with smoothing ("sharp bilinear": every cell the same

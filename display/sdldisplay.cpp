@@ -24,7 +24,7 @@
 //      here on the CPU, which is cheaper than a second GPU pass where the GL
 //      is software. Whatever memory holds at that moment is shown, also in
 //      the middle of a generation, as on the adapter.
-//   4. Scaling ("sharp bilinear", placement.h): the largest 4:3 rectangle
+//   4. Scaling ("sharp bilinear", picture.h): the largest 4:3 rectangle
 //      that fits the drawable (real pixels, also on a scaled desktop), black
 //      bars around it. The enlarged texture is drawn to the rectangle with
 //      linear filtering, so every cell is the same size and only its edge
