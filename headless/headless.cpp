@@ -15,6 +15,7 @@
 #include "record/record.h"
 #include "record/snapshot.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
@@ -102,7 +103,7 @@ volatile std::sig_atomic_t stopsignal = 0;
 long done = 0; // generations completed
 std::chrono::steady_clock::time_point started;
 std::chrono::steady_clock::time_point lastbar;
-bool barshown = false;
+volatile bool barshown = false;
 bool failed = false;
 std::string failure;
 
@@ -177,14 +178,41 @@ std::string framefile(long n) {
     return name;
 }
 
-// Whether base is the name of a frame this run will write.
-bool takenbyframe(const std::string& base) {
-    if (base.rfind("frame-", 0) != 0 || base.size() < 15) return false;
+// The generation whose frame base names ("frame-00001.png" ...), or -1
+// when it is no frame's name.
+long framenumber(const std::string& base) {
+    if (base.rfind("frame-", 0) != 0 || base.size() < 15 ||
+        base.compare(base.size() - 4, 4, ".png") != 0)
+        return -1;
     const std::string digits = base.substr(6, base.size() - 10);
     if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
+        return -1;
     const long n = std::strtol(digits.c_str(), nullptr, 10);
-    return framefile(n) == base && n >= 1 && n <= opt.generations && n % opt.every == 0;
+    return framefile(n) == base ? n : -1;
+}
+
+// Whether generation n's frame is one this run writes.
+bool writesframe(long n) {
+    return n >= 1 && n <= opt.generations && n % opt.every == 0;
+}
+
+// Whether base is the name of a frame this run will write.
+bool takenbyframe(const std::string& base) {
+    return writesframe(framenumber(base));
+}
+
+// A frame in the folder that this run will not write (it would be taken for
+// one of this run's), or "".
+std::string staleframe() {
+    DIR* d = opendir(opt.frames.c_str());
+    if (d == nullptr) return "";
+    std::string stale;
+    while (const dirent* e = readdir(d)) {
+        const long n = framenumber(e->d_name);
+        if (n >= 0 && !writesframe(n) && (stale.empty() || e->d_name < stale)) stale = e->d_name;
+    }
+    closedir(d);
+    return stale;
 }
 
 // What can be known of --frames before the run: a folder that is there or
@@ -208,6 +236,11 @@ void planframes(const std::vector<const outfile*>& outs) {
                 badusage("--frames and --" + o->option + ": " + quoted(o->name) +
                          " is one of the frames");
         }
+        const std::string stale = staleframe();
+        if (!stale.empty())
+            badusage(what + quoted(opt.frames) + " holds " + quoted(stale) +
+                     " from another run, which this one would not replace: remove the old "
+                     "frames or use another folder");
         return;
     }
     const std::string parent = folderof(opt.frames);
@@ -447,10 +480,16 @@ void beforekeytest(cell** pixel) {
     ++done; // the generation about to run
 }
 
-// No write waits for a stalled reader after this: the stream is cut.
+// A stop ends the process at once, wherever the run is (in an encoder, or a
+// write to a stalled reader): nothing half-written stays, what went to a
+// stream stays cut there, and the status tells which signal it was.
 void onsignal(int sig) {
     stopsignal = sig;
-    unblockoutputs();
+    stopnow();
+    if (barshown) {
+        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, "\n", 1);
+    }
+    _exit(128 + sig);
 }
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT stop the run at the next generation,

@@ -2,10 +2,14 @@
 
 #include "platform/stdfds.h"
 
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio_ext.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -15,18 +19,25 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <pthread.h>
 
 namespace {
 
 unsigned filemask = 022;
 std::vector<outfile*> planned; // every output holding a descriptor or a file
 
-// The direct outputs being written, for the signal handler: their
-// descriptors and the status flags to restore.
-enum { MAXDIRECT = 16 };
-int directfd[MAXDIRECT];
-int directflags[MAXDIRECT];
-volatile std::sig_atomic_t ndirect = 0;
+// The stop signals wait while the outputs' bookkeeping (the planned list,
+// temporary names, placeholders, folders) changes, so that stopnow(), run
+// from a signal handler, always finds it whole.
+void holdstops(sigset_t& old) {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, sig);
+    pthread_sigmask(SIG_BLOCK, &stops, &old);
+}
+void releasestops(const sigset_t& old) {
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
 
 std::string inode(const struct stat& st) {
     std::string id = "i"; // appended piece by piece: GCC 12 warns falsely on "i" + string
@@ -57,25 +68,43 @@ int cannotwrite(std::string& why, const std::string& what, const std::string& na
     return refuse(why, what + "cannot write " + quoted(name) + ": " + std::strerror(error), status);
 }
 
-// The descriptor a name stands for: "-" and /dev/stdout are 1, /dev/stdin 0,
-// /dev/stderr 2, /dev/fd/N and /proc/self/fd/N are N; -1 for any other name.
-int descriptorname(const std::string& name) {
-    if (name == "-" || name == "/dev/stdout") return 1;
-    if (name == "/dev/stdin") return 0;
-    if (name == "/dev/stderr") return 2;
-    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-        const std::size_t n = std::strlen(prefix);
-        if (name.compare(0, n, prefix) != 0 || name.size() == n || name.size() > n + 9) continue;
-        if (!std::all_of(name.begin() + static_cast<long>(n), name.end(),
-                         [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        return std::stoi(name.substr(n));
-    }
+// The descriptor N when name is N in this process's own descriptor folder
+// (/dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N, or any other way to
+// that folder): the folder is opened by the kernel and known by its inode.
+// -1 for any other name.
+int owndescriptor(const std::string& name) {
+    const std::string base = basenameof(name);
+    if (base.empty() || base.size() > 9 ||
+        !std::all_of(base.begin(), base.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    struct stat folder, own;
+    if (stat(folderof(name).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return -1;
+    for (const char* fds : {"/proc/self/fd", "/proc/thread-self/fd"})
+        if (stat(fds, &own) == 0 && own.st_dev == folder.st_dev && own.st_ino == folder.st_ino)
+            return std::stoi(base);
     return -1;
 }
 
+// Whether the kernel reaches name through a process's descriptor link
+// (/proc/PID/fd/N, and so /dev/stdout, /dev/stderr, ...): then it is that
+// descriptor's file, whatever the file is.
+bool throughmagiclink(const std::string& name) {
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_MAGICLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, name.c_str(), &how, sizeof how);
+    if (fd >= 0) {
+        close(static_cast<int>(fd));
+        return false;
+    }
+    return errno == ELOOP;
+}
+
 void forget(outfile& out) {
+    sigset_t old;
+    holdstops(old);
     planned.erase(std::remove(planned.begin(), planned.end(), &out), planned.end());
+    releasestops(old);
 }
 
 void closefd(int& fd) {
@@ -83,23 +112,25 @@ void closefd(int& fd) {
     fd = -1;
 }
 
+// What the messages call descriptor n.
+std::string descriptorcalled(int n) {
+    return n == 1   ? "standard output"
+           : n == 2 ? "standard error"
+                    : "descriptor " + std::to_string(n);
+}
+
 // The output is a descriptor the tool was given: written from where it is.
 int plandescriptor(outfile& out, int n, const std::string& what, std::string& why) {
     const std::string name = quoted(out.name);
     if (stdfdwasclosed(n))
         return refuse(
-            why,
-            what + name + ": " +
-                (n == 1 ? std::string("standard output") : "descriptor " + std::to_string(n)) +
-                " was closed when the tool started",
-            2);
-    const int flags = fcntl(n, F_GETFL);
+            why, what + name + ": " + descriptorcalled(n) + " was closed when the tool started", 2);
+    const int flags = openatstart(n) ? fcntl(n, F_GETFL) : -1;
     if (flags < 0)
         return refuse(why, what + name + ": no descriptor " + std::to_string(n) + " is open", 2);
-    if ((flags & O_ACCMODE) == O_RDONLY) {
-        errno = EBADF;
-        return cannotwrite(why, what, out.name, 1);
-    }
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        return refuse(why, what + name + ": " + descriptorcalled(n) + " is not open for writing",
+                      2);
     struct stat st;
     if (fstat(n, &st) != 0) return cannotwrite(why, what, out.name, 1);
     if (S_ISDIR(st.st_mode)) return refuse(why, what + name + " is a folder", 2);
@@ -152,12 +183,18 @@ int plannew(outfile& out, const std::string& folder, const std::string& base,
 // its real self, through its folder's descriptor.
 int planreplace(outfile& out, const struct stat& st, const std::string& what, std::string& why) {
     const std::string name = quoted(out.name);
-    char real[PATH_MAX];
-    const ssize_t n = readlink(fdpath(out.pathfd).c_str(), real, sizeof real - 1);
-    if (n <= 0) return cannotwrite(why, what, out.name, 1);
-    const std::string path(real, static_cast<std::size_t>(n));
-    if (st.st_nlink == 0 || path[0] != '/')
-        return refuse(why, what + name + " was deleted while being opened", 1);
+    // Where the file really is: the name's own folder, unless the name is a
+    // link; then the kernel's path of the file it reached.
+    std::string path = out.name;
+    struct stat link;
+    if (lstat(out.name.c_str(), &link) != 0 || S_ISLNK(link.st_mode)) {
+        char real[PATH_MAX];
+        const ssize_t n = readlink(fdpath(out.pathfd).c_str(), real, sizeof real - 1);
+        if (n <= 0) return cannotwrite(why, what, out.name, 1);
+        path.assign(real, static_cast<std::size_t>(n));
+        if (path[0] != '/') return refuse(why, what + name + " was deleted while being opened", 1);
+    }
+    if (st.st_nlink == 0) return refuse(why, what + name + " was deleted while being opened", 1);
     if (faccessat(AT_FDCWD, fdpath(out.pathfd).c_str(), W_OK, AT_EACCESS) != 0)
         return cannotwrite(why, what, out.name, 1);
     out.dirfd = open(folderof(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -175,9 +212,12 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
     if ((dir.st_mode & S_ISVTX) && me != 0 && me != st.st_uid && me != dir.st_uid)
         return refuse(why, what + "cannot replace " + name + ": " + std::strerror(EPERM), 1);
     out.kind = OUTATOMIC;
+    sigset_t old;
+    holdstops(old);
     out.base = basenameof(path);
+    releasestops(old);
     out.exists = true;
-    out.mode = st.st_mode & 0777;
+    out.mode = st.st_mode & 0777; // (setuid and setgid dropped)
     out.uid = static_cast<int>(st.st_uid);
     out.gid = static_cast<int>(st.st_gid);
     out.seekable = true;
@@ -185,60 +225,122 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
     return 0;
 }
 
-// Makes the name of a temporary file in the output's folder and opens it.
-int opentemp(outfile& out) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        static const char letters[] =
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        // The kernel's random bytes (never the automaton's seeded source,
-        // which would change the pictures); where it has none to give, the
-        // clock's nanoseconds and the attempt, which O_EXCL makes safe.
-        unsigned char r[6];
-        if (getrandom(r, sizeof r, GRND_NONBLOCK) != sizeof r) {
-            timespec t{};
-            clock_gettime(CLOCK_REALTIME, &t);
-            unsigned long long v = static_cast<unsigned long long>(t.tv_nsec) * 131u + attempt;
-            for (unsigned char& c : r) c = static_cast<unsigned char>(v), v = v / 62 + 7919;
+// A fresh name for a temporary file: ".chromasweep-" and six letters from
+// the kernel's random bytes (never the automaton's seeded source, which would
+// change the pictures); where it has none to give, from the clock and the
+// attempt (whoever uses the name makes it with O_EXCL or fails on EEXIST).
+std::string tempname(int attempt) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char r[6];
+    if (getrandom(r, sizeof r, GRND_NONBLOCK) != sizeof r) {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        unsigned long long v = static_cast<unsigned long long>(t.tv_nsec) * 131u + attempt;
+        for (unsigned char& c : r) c = static_cast<unsigned char>(v), v = v / 62 + 7919;
+    }
+    std::string temp = ".chromasweep-";
+    for (unsigned char c : r) temp += letters[c % 62];
+    return temp;
+}
+
+// Opens the file an atomic output is written into, in its folder, made with
+// mode: an unnamed one (O_TMPFILE) where the file system and /proc allow
+// linking it in later, else a named temporary file.
+int opentemp(outfile& out, unsigned mode) {
+    const int fd = openat(out.dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        if (access(fdpath(fd).c_str(), F_OK) == 0) {
+            out.tmpfd = fcntl(fd, F_DUPFD_CLOEXEC, 3); // kept for the link
+            if (out.tmpfd >= 0) return fd;
         }
-        std::string temp = ".chromasweep-";
-        for (unsigned char c : r) temp += letters[c % 62];
-        const int fd =
-            openat(out.dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
+        close(fd);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = tempname(attempt);
+        const int named =
+            openat(out.dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (named >= 0) {
+            sigset_t old;
+            holdstops(old);
             out.temp = temp;
-            return fd;
+            releasestops(old);
+            return named;
         }
         if (errno != EEXIST) return -1;
     }
     return -1;
 }
 
-void unregisterdirect(int fd) {
-    for (int i = 0; i < ndirect; ++i)
-        if (directfd[i] == fd) {
-            fcntl(fd, F_SETFL, directflags[i]);
-            directfd[i] = directfd[ndirect - 1];
-            directflags[i] = directflags[ndirect - 1];
-            ndirect = ndirect - 1;
-            return;
+// What a replacement takes over from the file it replaces: owner and group
+// where this process may give them (root, or a group of its own; else its
+// own, as a shell's > would leave them), then mode and ACL, then the other
+// extended attributes; never a setuid or setgid bit. Best effort: a file
+// system without ACLs or attributes keeps the mode alone.
+void takeover(const outfile& out, int fd) {
+    if (fchown(fd, static_cast<uid_t>(out.uid), static_cast<gid_t>(out.gid)) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(out.gid)) != 0) {
+    }
+    int old = open(fdpath(out.pathfd).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (old < 0)
+        old = open(fdpath(out.pathfd).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (old < 0 || perm_copy_fd(out.name.c_str(), old, out.name.c_str(), fd, nullptr) != 0)
+        fchmod(fd, out.mode);
+    if (old >= 0) {
+        attr_copy_fd(out.name.c_str(), old, out.name.c_str(), fd, nullptr, nullptr);
+        close(old);
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID))) fchmod(fd, st.st_mode & 01777);
+}
+
+// Gives a finished unnamed file a temporary name in its folder, so that it
+// can be renamed over the real one. false with errno set when it cannot.
+bool linktemp(outfile& out) {
+    if (out.tmpfd < 0) return true; // a named temporary file already
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = tempname(attempt);
+        sigset_t old;
+        holdstops(old);
+        const bool linked = linkat(AT_FDCWD, fdpath(out.tmpfd).c_str(), out.dirfd, temp.c_str(),
+                                   AT_SYMLINK_FOLLOW) == 0;
+        if (linked) out.temp = temp;
+        releasestops(old);
+        if (linked) {
+            closefd(out.tmpfd);
+            return true;
         }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 void removetemp(outfile& out) {
+    sigset_t old;
+    holdstops(old);
     if (!out.temp.empty() && out.dirfd >= 0) unlinkat(out.dirfd, out.temp.c_str(), 0);
     out.temp.clear();
+    releasestops(old);
+    closefd(out.tmpfd); // an unnamed file is gone with its last descriptor
     out.finished = false;
 }
 
-// The empty file made through a dangling link, while it is still that file.
-void removeplaceholder(outfile& out) {
-    if (!out.placeholder || out.dirfd < 0) return;
-    out.placeholder = false;
+// The empty file made through a dangling link, while it is still that file
+// (only system calls: a signal handler calls it too).
+void unlinkplaceholder(const outfile& out) {
     struct stat made, now;
     if (out.pathfd >= 0 && fstat(out.pathfd, &made) == 0 &&
         fstatat(out.dirfd, out.base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
         made.st_dev == now.st_dev && made.st_ino == now.st_ino && now.st_size == 0)
         unlinkat(out.dirfd, out.base.c_str(), 0);
+}
+
+void removeplaceholder(outfile& out) {
+    if (!out.placeholder || out.dirfd < 0) return;
+    sigset_t old;
+    holdstops(old);
+    out.placeholder = false;
+    unlinkplaceholder(out);
+    releasestops(old);
 }
 
 } // namespace
@@ -272,9 +374,13 @@ int planoutput(outfile& out, const std::string& option, const std::string& name,
     out.name = name;
     const std::string what = "--" + option + ": ";
     if (name.empty()) return refuse(why, what + "an empty file name", 2);
+    sigset_t old;
+    holdstops(old);
     planned.push_back(&out);
-    const int n = descriptorname(name);
-    if (n >= 0) return plandescriptor(out, n, what, why);
+    releasestops(old);
+    if (name == "-") return plandescriptor(out, 1, what, why);
+    const int own = owndescriptor(name);
+    if (own >= 0) return plandescriptor(out, own, what, why);
 
     out.pathfd = open(name.c_str(), O_PATH | O_CLOEXEC);
     if (out.pathfd < 0 && errno == ENOENT) {
@@ -284,7 +390,12 @@ int planoutput(outfile& out, const std::string& option, const std::string& name,
         // A link to a file not there yet: the kernel follows it (its rules on
         // links hold) and makes the file, which the run then replaces.
         out.pathfd = open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-        if (out.pathfd >= 0) out.placeholder = true;
+        if (out.pathfd >= 0) {
+            sigset_t old;
+            holdstops(old);
+            out.placeholder = true; // (dirfd and base follow; until then stopnow leaves it)
+            releasestops(old);
+        }
     }
     if (out.pathfd < 0) {
         const int status = statusfor(errno);
@@ -294,8 +405,18 @@ int planoutput(outfile& out, const std::string& option, const std::string& name,
     }
     struct stat st;
     if (fstat(out.pathfd, &st) != 0) return cannotwrite(why, what, name, 1);
+    // The file of a descriptor the tool was given is that descriptor: any
+    // name reached through a descriptor link, and any name of the file
+    // standard output or error holds.
+    const bool magic = throughmagiclink(name);
+    const int given = startdescriptor(st.st_dev, st.st_ino, magic);
+    if (given >= 0 && (magic || given == 1 || given == 2)) {
+        if (!out.placeholder) closefd(out.pathfd);
+        return plandescriptor(out, given, what, why);
+    }
     if (S_ISDIR(st.st_mode)) return refuse(why, what + quoted(name) + " is a folder", 2);
     if (S_ISREG(st.st_mode)) return planreplace(out, st, what, why);
+    if (S_ISBLK(st.st_mode)) return refuse(why, what + quoted(name) + " is a block device", 2);
     if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))
         return refuse(why, what + quoted(name) + " is not a file, device or FIFO", 2);
     if (faccessat(AT_FDCWD, fdpath(out.pathfd).c_str(), W_OK, AT_EACCESS) != 0)
@@ -315,14 +436,27 @@ int planoutput(outfile& out, const std::string& option, const std::string& name,
     return 0;
 }
 
+// What identifies the file out will write, now that every output is
+// planned: a new name that another output's dangling link has made since is
+// that file.
+std::string identity(const outfile& out) {
+    struct stat st;
+    if (out.kind == OUTATOMIC && !out.exists && out.dirfd >= 0 &&
+        fstatat(out.dirfd, out.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return inode(st);
+    return out.id;
+}
+
 std::string distinctoutputs(const std::vector<const outfile*>& outs) {
+    std::vector<std::string> ids;
+    for (const outfile* o : outs) ids.push_back(identity(*o));
     for (std::size_t i = 0; i < outs.size(); ++i)
         for (std::size_t j = i + 1; j < outs.size(); ++j) {
             const outfile& a = *outs[i];
             const outfile& b = *outs[j];
             if (a.name == "-" && b.name == "-")
                 return "--" + a.option + " and --" + b.option + ": only one output can be '-'";
-            if (a.id == b.id)
+            if (ids[i] == ids[j])
                 return "--" + a.option + " and --" + b.option + ": " + quoted(a.name) + " and " +
                        quoted(b.name) + " are the same file";
         }
@@ -336,15 +470,11 @@ bool openoutput(outfile& out) {
         if (out.fd < 0) return false;
         fd = out.fd;
     } else if (out.kind == OUTATOMIC) {
-        fd = opentemp(out);
+        // A new file as creat() makes it (the umask, or the folder's default
+        // ACL, applies); a replacement private until it has the old one's.
+        fd = opentemp(out, out.exists ? 0600 : 0666);
         if (fd < 0) return false;
-        // The old owner and group where this process may give them (root, or
-        // a group of its own); else its own, as a shell's > would leave them.
-        if (out.exists &&
-            fchown(fd, static_cast<uid_t>(out.uid), static_cast<gid_t>(out.gid)) != 0 &&
-            fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(out.gid)) != 0) {
-        }
-        fchmod(fd, out.mode);
+        if (out.exists) takeover(out, fd);
     } else {
         errno = EINVAL;
         return false;
@@ -359,14 +489,7 @@ bool openoutput(outfile& out) {
         errno = saved;
         return false;
     }
-    if (out.kind == OUTDIRECT) {
-        out.fd = -1; // the stream owns it now
-        if (ndirect < MAXDIRECT) {
-            directflags[ndirect] = fcntl(fd, F_GETFL);
-            directfd[ndirect] = fd;
-            ndirect = ndirect + 1;
-        }
-    }
+    if (out.kind == OUTDIRECT) out.fd = -1; // the stream owns it now
     return true;
 }
 
@@ -381,7 +504,6 @@ bool finishoutput(outfile& out, bool ok) {
     ok = ok && keep(std::fflush(out.f) == 0 && !std::ferror(out.f));
     if (out.kind == OUTATOMIC) ok = ok && keep(fsync(fileno(out.f)) == 0);
     if (!ok) __fpurge(out.f); // nothing more goes out: never wait on a reader now
-    if (out.kind == OUTDIRECT) unregisterdirect(fileno(out.f));
     ok = keep(std::fclose(out.f) == 0) && ok;
     out.f = nullptr;
     if (out.kind == OUTATOMIC) {
@@ -399,7 +521,7 @@ int commitoutputs(const std::vector<outfile*>& outs, std::string& why) {
     int status = 0;
     for (outfile* out : outs) {
         if (!out->finished) continue;
-        if (status == 0 &&
+        if (status == 0 && linktemp(*out) &&
             renameat(out->dirfd, out->temp.c_str(), out->dirfd, out->base.c_str()) == 0) {
             out->temp.clear();
             out->finished = false;
@@ -420,22 +542,26 @@ int commitoutputs(const std::vector<outfile*>& outs, std::string& why) {
 void releaseoutput(outfile& out) {
     if (out.f != nullptr) {
         __fpurge(out.f);
-        if (out.kind == OUTDIRECT) unregisterdirect(fileno(out.f));
         std::fclose(out.f);
         out.f = nullptr;
     }
     removetemp(out);
     removeplaceholder(out);
     closefd(out.fd);
+    forget(out);
     closefd(out.pathfd);
     closefd(out.dirfd);
-    forget(out);
 }
 
 void abandonoutputs() {
     while (!planned.empty()) releaseoutput(*planned.back());
 }
 
-void unblockoutputs() {
-    for (int i = 0; i < ndirect; ++i) fcntl(directfd[i], F_SETFL, directflags[i] | O_NONBLOCK);
+void stopnow() {
+    // planned is whole here (holdstops): only system calls from now on.
+    for (const outfile* out : planned) {
+        if (out->dirfd < 0) continue;
+        if (!out->temp.empty()) unlinkat(out->dirfd, out->temp.c_str(), 0);
+        if (out->placeholder) unlinkplaceholder(*out);
+    }
 }

@@ -1,20 +1,29 @@
 // The headless tool's output files, and the rules every one of them follows:
 //   - a name is opened as given, through the kernel (so its rules on links
 //     hold), never resolved by hand; the open file tells what it is and
-//     where it really lives;
-//   - a new name or a regular file is written atomically: a temporary file
-//     ".chromasweep-XXXXXX" beside the real file, in the folder opened once
-//     (the path cannot change under the write), flushed, fsynced and renamed
-//     over the name only when every output of the run is whole; it gets the
-//     old file's mode (and owner and group where the process may set them);
+//     where it really lives. Outputs are known by what they are, not by how
+//     they are spelled: a name that reaches the file a descriptor the tool
+//     was given holds (standard output or error as they were at start, or
+//     any descriptor through /dev/fd/N, /proc/self/fd/N, /dev/stdout and the
+//     like), is that descriptor, written from its current position (a
+//     regular file behind it is not replaced); "-" is standard output;
+//   - a new name or a regular file is written atomically: into an unnamed
+//     file in the real file's folder (O_TMPFILE; where the file system has
+//     none, a temporary ".chromasweep-XXXXXX"), through the folder opened
+//     once (the path cannot change under the write, and no path is too
+//     long), flushed, fsynced, and given the name only when every output of
+//     the run is whole, so a kill leaves the old file and nothing else. A new
+//     file is made 0666 less the umask (a folder's default ACL applies); a
+//     replacement gets the old file's owner and group where the process may
+//     set them, its mode and ACL, and its other extended attributes, but
+//     never a setuid or setgid bit; replacing breaks hard links;
 //   - an existing character device or FIFO is written directly: no
 //     temporary file, no rename (a /dev/null stays a device);
-//   - "-", /dev/stdout, /dev/fd/N and /proc/self/fd/N are that descriptor,
-//     written from its current position (a regular file is not replaced);
 //   - a socket, a block device, a folder, an empty name, a terminal, a
-//     descriptor closed at start and the same file named twice are usage
-//     errors (status 2), as is a name that cannot be a file where it is; a
-//     file or folder the user may not write is a failure (status 1).
+//     descriptor closed at start, not open or not open for writing, and the
+//     same file named twice (in any spelling, through links of any kind) are
+//     usage errors (status 2), as is a name that cannot be a file where it
+//     is; a file or folder the user may not write is a failure (status 1).
 #pragma once
 
 #include "cli/quote.h"
@@ -38,7 +47,8 @@ struct outfile {
     unsigned mode = 0;        // OUTATOMIC: the mode (and owner) the new file gets
     int uid = -1, gid = -1;
     int fd = -1;           // OUTDIRECT: the descriptor written
-    std::string temp;      // OUTATOMIC: the temporary file's name in dirfd
+    std::string temp;      // OUTATOMIC: the named temporary file's name in dirfd
+    int tmpfd = -1;        // OUTATOMIC: the unnamed file written, until it is linked in
     bool finished = false; // OUTATOMIC: written whole, waiting for the rename
     std::FILE* f = nullptr;
     bool seekable = false; // it can be sought in (from start on)
@@ -78,9 +88,11 @@ void releaseoutput(outfile& out);
 // temporary files and placeholders removed, descriptors' flags restored.
 void abandonoutputs();
 
-// From a signal handler: makes every direct output non-blocking, so that no
-// write waits for a stalled reader any more.
-void unblockoutputs();
+// From a signal handler, before the process ends at once: removes what a stop
+// must not leave (named temporary files, placeholders). Unnamed files go with
+// the process; what already went to a pipe, device or descriptor stays, cut
+// where it was.
+void stopnow();
 
 // A folder path with its trailing slashes removed ("/" stays "/").
 std::string withoutslash(const std::string& path);
