@@ -114,7 +114,8 @@ void closefd(int& fd) {
 
 // What the messages call descriptor n.
 std::string descriptorcalled(int n) {
-    return n == 1   ? "standard output"
+    return n == 0   ? "standard input"
+           : n == 1 ? "standard output"
            : n == 2 ? "standard error"
                     : "descriptor " + std::to_string(n);
 }

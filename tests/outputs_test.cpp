@@ -82,6 +82,9 @@ TEST_F(headlesstest, ClosedStandardDescriptors) {
         {"--gif x.gif --grid -", ">&-", 2},
         {"--grid /dev/stdout --gif x.gif", ">&-", 2},
         {"--grid /proc/self/fd/1", ">&-", 2},
+        {"--grid /dev//stdout", ">&-", 2},
+        {"--grid /proc/thread-self/fd/1", ">&-", 2},
+        {"--grid g --gif x.gif --palette /dev/null", ">&-", 0}, // the filler is not stdout
 #ifdef CHROMASWEEP_VIDEO
         {"--gif - --video v.mkv", ">&-", 2},
         {"--gif x.gif --video -", ">&-", 2},
@@ -123,6 +126,15 @@ TEST_F(headlesstest, DescriptorsAreWrittenFromTheirPosition) {
         {"/dev/stdout after a prefix", "{ printf AB; \"$T\" " + RUN + "--grid /dev/stdout; } >got",
          "AB"},
         {"- appended", "printf CD >got && \"$T\" " + RUN + "--grid - >>got", "CD"},
+        // other spellings, and other names of the file standard output holds
+        {"/dev//stdout after a prefix",
+         "{ printf AB; \"$T\" " + RUN + "--grid /dev//stdout; } >got", "AB"},
+        {"/proc/thread-self/fd/1 appended",
+         "printf CD >got && \"$T\" " + RUN + "--grid /proc/thread-self/fd/1 >>got", "CD"},
+        {"the shell's /proc/PID/fd/1",
+         "{ printf AB; \"$T\" " + RUN + "--grid /proc/$$/fd/1; } >got", "AB"},
+        {"the file's own name appended", "printf CD >got && \"$T\" " + RUN + "--grid got >>got",
+         "CD"},
     };
     for (const auto& r : rows) {
         std::ofstream(dir / "got") << "x";
@@ -201,6 +213,21 @@ TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
          "--frames col --gif col/frame-00002.png", false, 2, "is one of the frames",
          "col/frame-00002.png"},
         {"binary to a terminal", "", "--png /dev/tty", false, 2, "terminal", ""},
+        {"a descriptor not open", "", "--png a.png --grid /dev/fd/7", false, 2,
+         "--grid: '/dev/fd/7': no descriptor 7 is open", ""},
+        {"a descriptor open for reading", "printf old >in", "--grid /dev/fd/0 <in", false, 2,
+         "'/dev/fd/0': standard input is not open for writing", "in"},
+        {"a dangling link to a new name, link second", "ln -s new.png l", "--png new.png --grid l",
+         false, 2, "are the same file", ""},
+        {"a dangling link to a new name, link first", "ln -s new.png l", "--grid l --png new.png",
+         false, 2, "are the same file", ""},
+        {"a dangling link from another folder", "mkdir sub && ln -s ../new.png sub/l",
+         "--png new.png --grid sub/l", false, 2, "are the same file", ""},
+        {"frames of another run", "mkdir fr && printf old >fr/frame-00005.png",
+         "--generations 4 --frames fr", false, 2, "'fr' holds 'frame-00005.png'",
+         "fr/frame-00005.png"},
+        {"frames of another run, every 2nd", "mkdir fr && printf old >fr/frame-00003.png",
+         "--every 2 --frames fr", false, 2, "'fr' holds 'frame-00003.png'", "fr/frame-00003.png"},
         {"read-only file", "printf old >ro && chmod 0444 ro", "--grid ro", true, 1,
          "cannot write 'ro': Permission denied", "ro"},
         {"read-only folder", "mkdir rd && chmod 0555 rd", "--grid rd/g", true, 1,
@@ -263,6 +290,68 @@ TEST_F(headlesstest, ReplacedFilesKeepTheirModeAndOwner) {
             EXPECT_EQ(st.st_gid, 65534u);
         }
     }
+}
+
+// Replacing a file keeps its ACL and its extended attributes, and the
+// group's permission with them (in a folder on the checkout's file system:
+// a tmpfs may have neither).
+TEST_F(headlesstest, ReplacedFilesKeepTheirAclAndAttributes) {
+    char name[] = CHECKOUTDIR "/acl-test-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const fs::path here = name;
+    const std::string cd = "cd '" + here.string() + "' && ";
+    const bool acl =
+        std::system((cd + "printf old >f && chmod 0640 f && setfacl -m u:65534:rw f "
+                          "2>/dev/null && setfattr -n user.colour -v blue f 2>/dev/null")
+                        .c_str()) == 0;
+    if (!acl) {
+        fs::remove_all(here);
+        GTEST_SKIP() << "this file system takes no ACL or user attribute";
+    }
+    ASSERT_EQ(std::system((cd + "getfacl -c f >before 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((cd + "'" + tool() + "' " + RUN + "--grid f").c_str()), 0);
+    EXPECT_EQ(slurp(here / "f").size(), 640u * 480u);
+    ASSERT_EQ(std::system((cd + "getfacl -c f >after 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(slurp(here / "after"), slurp(here / "before")) << "the ACL, group bits included";
+    EXPECT_EQ(
+        std::system((cd + "test \"$(getfattr --only-values -n user.colour f)\" = blue").c_str()), 0)
+        << "the user attribute";
+    fs::remove_all(here);
+}
+
+// No path is rebuilt in full: in a folder deeper than PATH_MAX a file is
+// made and then replaced, and so are frames.
+TEST_F(headlesstest, FilesDeeperThanPathMax) {
+    // 24 folders of 200 letters: 4,824 bytes below the test's folder (bash:
+    // its cd goes there step by step, where dash's stops at PATH_MAX).
+    const std::string d(200, 'd');
+    const std::string in =
+        "for i in $(seq 24); do mkdir -p " + d + " && cd " + d + " || exit 9; done && ";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(
+            shell("bash -c '" + in + "\"$T\" " + RUN +
+                  "--generations 2 --png x.png --frames fr 2>err || { cat err >&2; exit 1; }'"),
+            0)
+            << "round " << round;
+    }
+    EXPECT_EQ(shell("bash -c '" + in +
+                    "[ $(pwd | wc -c) -gt 4096 ] && test -s x.png && "
+                    "test -s fr/frame-00002.png && test $(ls -A | wc -l) = 3'"),
+              0)
+        << "x.png, fr and err, nothing else";
+}
+
+// A kill that cannot be caught leaves the old files and nothing else: the
+// files being written have no name yet.
+TEST_F(headlesstest, KillLeavesNoTemporaryFile) {
+    std::ofstream(dir / "a.gif") << "old";
+    shell("{ timeout -s KILL 120 \"$T\" --seed 1 --generations 100000 --quiet --gif a.gif --png "
+          "p.png --frames fr 2>/dev/null & p=$!; "
+          "while [ ! -e fr/frame-00002.png ]; do sleep 0.05; done; kill -KILL $p; wait $p; }");
+    EXPECT_EQ(slurp(dir / "a.gif"), "old");
+    for (const std::string& f : files()) EXPECT_TRUE(f == "a.gif" || f == "fr") << "left " << f;
+    for (const auto& e : fs::directory_iterator(dir / "fr"))
+        EXPECT_EQ(e.path().filename().string().rfind("frame-", 0), 0u) << "left " << e.path();
 }
 
 // Links are opened by the kernel, never read by hand: no readlink of any

@@ -312,4 +312,21 @@ TEST_F(headlesstest, FailedOrStoppedRecordingLeavesNoFile) {
     EXPECT_TRUE(files().empty()) << "no partial file after SIGTERM";
 }
 
+#ifdef CHROMASWEEP_VIDEO
+// A stop signal ends the run at once whatever the encoder is doing, with the
+// largest frames of every codec: the old file stays as it was.
+TEST_F(headlesstest, StopSignalEndsEveryCodecAtTheLargestScale) {
+    for (const char* name : {"v.mkv", "v.webm", "v.mp4"}) {
+        std::ofstream(dir / name) << "old";
+        const int status =
+            shell("{ \"$T\" --seed 2 --generations 20 --quiet --scale 8 --video " +
+                  std::string(name) + " 2>err & p=$!; sleep 1; kill -TERM $p; wait $p; }");
+        EXPECT_EQ(status, 143) << name << ": " << slurp(dir / "err");
+        EXPECT_EQ(slurp(dir / name), "old") << name;
+        EXPECT_EQ(files().size(), 2u) << name << ": the video and err, nothing else";
+        fs::remove(dir / name);
+    }
+}
+#endif
+
 } // namespace
