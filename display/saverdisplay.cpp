@@ -13,7 +13,9 @@
 //      nearest-pixel. Otherwise the picture is the integer enlargement
 //      ("sharp bilinear") sampled bilinearly onto the rectangle, which below
 //      640 x 480 (the settings preview) is a smooth reduction.
-//   4. The rectangle goes to the window with XPutImage, the bars with
+//   4. Only the part of that rectangle that can be seen (the window cut to
+//      the screen) is made and goes to the window with XPutImage, so a
+//      window of any size costs at most a screenful; the bars go with
 //      XFillRectangle; then XSync, so a window that went away is known.
 // An X error on the window (it was destroyed) and a lost connection end the
 // display quietly: that is how a screensaver host takes its window back.
@@ -28,6 +30,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +114,8 @@ bool imagefor(int w, int h) {
     s.image = XCreateImage(s.x, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0, nullptr,
                            static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
     if (s.image == nullptr) return false;
-    s.pixels.assign(static_cast<std::size_t>(s.image->bytes_per_line) * h, 0);
+    s.pixels.assign(static_cast<std::size_t>(s.image->bytes_per_line) * static_cast<std::size_t>(h),
+                    0);
     s.image->data = s.pixels.data();
     return true;
 }
@@ -214,18 +218,41 @@ int saverconnect(int target, unsigned long windowid) {
     return 0;
 }
 
+// The part of the window that can be seen: its rectangle cut to the
+// screen's, in the window's own coordinates (at most the screen's size, however
+// large the window is).
+screenrect visiblepart() {
+    Window child = 0;
+    int rx = 0, ry = 0;
+    const Window root = RootWindow(s.x, DefaultScreen(s.x));
+    const int sw = DisplayWidth(s.x, DefaultScreen(s.x)),
+              sh = DisplayHeight(s.x, DefaultScreen(s.x));
+    if (s.window != root && !XTranslateCoordinates(s.x, s.window, root, 0, 0, &rx, &ry, &child))
+        rx = ry = 0;
+    const int x0 = std::max(0, -rx), y0 = std::max(0, -ry);
+    const int x1 = std::min(s.width, sw - rx), y1 = std::min(s.height, sh - ry);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 void savershow() {
     if (s.x == nullptr || s.gone) return;
     const picturefit fit = fitpicture(s.modewidth, s.modeheight, s.width, s.height);
     const int w = fit.dest.w, h = fit.dest.h;
-    // The bars: whatever the picture leaves.
+    // The bars: whatever the picture leaves (the server cuts them to what shows).
     screenrect bars[4];
     barsaround(fit.dest, s.width, s.height, bars);
     for (const screenrect& bar : bars) fillrect(bar.x, bar.y, bar.w, bar.h);
-    if (w <= 0 || h <= 0 || !imagefor(w, h)) {
+    // Only the part of the picture that can be seen is made and sent.
+    const screenrect seen = visiblepart();
+    const int ix0 = std::max(fit.dest.x, seen.x), iy0 = std::max(fit.dest.y, seen.y);
+    const int ix1 = std::min(fit.dest.x + w, seen.x + seen.w);
+    const int iy1 = std::min(fit.dest.y + h, seen.y + seen.h);
+    const int iw = ix1 - ix0, ih = iy1 - iy0;
+    if (w <= 0 || h <= 0 || iw <= 0 || ih <= 0 || !imagefor(iw, ih)) {
         XSync(s.x, False);
         return;
     }
+    const int px0 = ix0 - fit.dest.x, py0 = iy0 - fit.dest.y; // where in the picture it starts
     std::uint8_t rgb[256][3];
     showncolours(rgb);
     unsigned long lut[256];
@@ -237,7 +264,9 @@ void savershow() {
         s.image->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
     auto put = [&](int x, int y, unsigned long p) {
         if (direct)
-            reinterpret_cast<std::uint32_t*>(s.image->data + y * s.image->bytes_per_line)[x] =
+            reinterpret_cast<std::uint32_t*>(
+                s.image->data + static_cast<std::size_t>(y) *
+                                    static_cast<std::size_t>(s.image->bytes_per_line))[x] =
                 static_cast<std::uint32_t>(p);
         else
             XPutPixel(s.image, x, y, p);
@@ -246,19 +275,20 @@ void savershow() {
     copyscreen(screen.data());
     const std::uint8_t* cells = screen.data();
     if (fit.exact) {
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* row = cells + (y / fit.factor) * s.modewidth;
-            for (int x = 0; x < w; ++x) put(x, y, lut[row[x / fit.factor]]);
+        for (int y = 0; y < ih; ++y) {
+            const std::uint8_t* row =
+                cells + static_cast<std::size_t>((py0 + y) / fit.factor) * s.modewidth;
+            for (int x = 0; x < iw; ++x) put(x, y, lut[row[(px0 + x) / fit.factor]]);
         }
     } else {
         const std::vector<tap> across = taps(s.modewidth, fit.factor, w);
         const std::vector<tap> down = taps(s.modeheight, fit.factor, h);
-        for (int y = 0; y < h; ++y) {
-            const tap& ty = down[static_cast<std::size_t>(y)];
-            const std::uint8_t* r0 = cells + ty.a * s.modewidth;
-            const std::uint8_t* r1 = cells + ty.b * s.modewidth;
-            for (int x = 0; x < w; ++x) {
-                const tap& tx = across[static_cast<std::size_t>(x)];
+        for (int y = 0; y < ih; ++y) {
+            const tap& ty = down[static_cast<std::size_t>(py0 + y)];
+            const std::uint8_t* r0 = cells + static_cast<std::size_t>(ty.a) * s.modewidth;
+            const std::uint8_t* r1 = cells + static_cast<std::size_t>(ty.b) * s.modewidth;
+            for (int x = 0; x < iw; ++x) {
+                const tap& tx = across[static_cast<std::size_t>(px0 + x)];
                 unsigned c[3];
                 for (int k = 0; k < 3; ++k) {
                     const int top = rgb[r0[tx.a]][k] * (256 - tx.w) + rgb[r0[tx.b]][k] * tx.w;
@@ -270,8 +300,8 @@ void savershow() {
             }
         }
     }
-    XPutImage(s.x, s.window, s.gc, s.image, 0, 0, fit.dest.x, fit.dest.y, static_cast<unsigned>(w),
-              static_cast<unsigned>(h));
+    XPutImage(s.x, s.window, s.gc, s.image, 0, 0, ix0, iy0, static_cast<unsigned>(iw),
+              static_cast<unsigned>(ih));
     XSync(s.x, False);
 }
 

@@ -105,6 +105,33 @@ void fail(const char* what) {
     std::fprintf(stderr, "chromasweep: %s: %s\n", what, SDL_GetError());
 }
 
+// X errors: Xlib's own handler would print several lines and call exit()
+// from the display thread while the program's thread waits for it (a hang
+// at exit). Ours counts them and says the first in one line; while the
+// window and renderer are made they are only counted (a GL driver that
+// fails there is answered by the software renderer, which says so, and
+// any other failure there has its own line).
+std::atomic<int> xerrors{0};
+std::atomic<bool> quietx{false};
+int onxerror(Display* x, XErrorEvent* e) {
+    if (xerrors.fetch_add(1) == 0 && !quietx.load()) {
+        char text[128];
+        XGetErrorText(x, e->error_code, text, sizeof text);
+        std::fprintf(stderr, "chromasweep: X error: %s\n", text);
+    }
+    return 0;
+}
+
+// The display connection is gone (the server ended, or the window was
+// killed): nothing more can be shown or cleaned up on it. The terminal is
+// put back and the program ends at once with status 1.
+int onxioerror(Display*) {
+    static const char line[] = "chromasweep: display connection lost\n";
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line, sizeof line - 1);
+    restoreterminal();
+    _exit(1);
+}
+
 // On X11, takes the window off the screen at once, so that SDL's own
 // hiding finds it unmapped and does not wait for a window manager.
 void unmapnow() {
@@ -290,10 +317,16 @@ int openwindow() {
     // complaint before we can say that there is no display.
     if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    // Ours before SDL opens the display, and again after (SDL may set its own).
+    quietx.store(true);
+    XSetErrorHandler(onxerror);
+    XSetIOErrorHandler(onxioerror);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fail("no display");
         return -1;
     }
+    XSetErrorHandler(onxerror);
+    XSetIOErrorHandler(onxioerror);
     if (fallbackdriver()) {
         std::fprintf(stderr, "chromasweep: no display server to open a window on\n");
         SDL_Quit();
@@ -321,7 +354,14 @@ int openwindow() {
     // would otherwise try to make through an OpenGL renderer of its own: a
     // second window. The display server's shared memory is the plain way.
     if (!gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const int before = xerrors.load();
     d.renderer = SDL_CreateRenderer(d.window, driver, SDL_RENDERER_PRESENTVSYNC);
+    if (d.renderer != nullptr && xerrors.load() != before) {
+        // The GL driver failed on the way (an X error), whatever SDL says.
+        SDL_DestroyRenderer(d.renderer);
+        d.renderer = nullptr;
+        SDL_SetError("the GL driver failed");
+    }
     if (d.renderer == nullptr) {
         fail("no accelerated renderer, drawing in software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -340,6 +380,7 @@ int openwindow() {
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
+    quietx.store(false);
     return 0;
 }
 

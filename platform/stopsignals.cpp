@@ -28,17 +28,12 @@ constexpr auto GRACE = std::chrono::seconds(2);
 // to be answered by a keystroke.
 sigset_t taken;
 std::atomic<bool> pending{false};
+std::atomic<int> caught{0}; // the first stop signal, once it came
+void (*whenstopped)() = nullptr;
 bool installed = false;
 
-// Waits for the first stop signal, gives the program's own shutdown GRACE,
-// then ends the process as the signal itself would have.
-void watchdog() {
-    int sig = 0;
-    while (sigwait(&taken, &sig) != 0) {
-    }
-    pending.store(true);
-    std::this_thread::sleep_for(GRACE);
-    restoreterminal();
+// Ends the process as sig itself would have.
+[[noreturn]] void dieby(int sig) {
     std::signal(sig, SIG_DFL);
     sigset_t one;
     sigemptyset(&one);
@@ -46,6 +41,20 @@ void watchdog() {
     pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
     std::raise(sig);
     _exit(128 + sig);
+}
+
+// Waits for the first stop signal, gives the program's own shutdown GRACE,
+// then ends the process as the signal itself would have.
+void watchdog() {
+    int sig = 0;
+    while (sigwait(&taken, &sig) != 0) {
+    }
+    caught.store(sig);
+    pending.store(true);
+    if (whenstopped != nullptr) whenstopped();
+    std::this_thread::sleep_for(GRACE);
+    restoreterminal();
+    dieby(sig);
 }
 
 // Whether sig was ignored when the process started (and so stays ignored).
@@ -56,9 +65,10 @@ bool ignoredatstart(int sig) {
 
 } // namespace
 
-void catchstopsignals() {
+void catchstopsignals(void (*onstop)()) {
     if (installed) return;
     installed = true;
+    whenstopped = onstop;
     sigemptyset(&taken);
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         if (!ignoredatstart(sig)) sigaddset(&taken, sig);
@@ -66,6 +76,11 @@ void catchstopsignals() {
     // every thread started later (the display's, the GL library's) inherits it.
     pthread_sigmask(SIG_BLOCK, &taken, nullptr);
     std::thread(watchdog).detach();
+}
+
+void diebystopsignal() {
+    const int sig = caught.load();
+    if (sig != 0) dieby(sig);
 }
 
 bool takestopsignal() {

@@ -2,24 +2,29 @@
 // too), installed here for every front end; each says what a stop means
 // for it. A signal ignored at start (nohup) stays ignored.
 //
-// The window program: each stop signal asks the run to end through its own
-// shutdown (bioskey(1) then reports a keystroke), and a watchdog makes sure
-// the process ends anyway when that shutdown hangs.
-// The headless tool and the screensaver: a handler of their own, run as the
-// signal arrives; it interrupts a system call that waits (no SA_RESTART).
+// The window program and the screensaver: each stop signal asks the run to
+// end through its own shutdown (the window program's bioskey(1) then
+// reports a keystroke; the saver's loop is woken), and a watchdog makes sure
+// the process ends anyway when that shutdown hangs on a display server that
+// no longer answers.
+// The headless tool: a handler of its own, run as the signal arrives.
 #pragma once
 
 #include <initializer_list>
 
-// The window program's: installs the handlers (once) and starts the
-// watchdog: if the process still runs 2 seconds after a stop signal (a
-// display server that no longer answers), the watchdog restores the
-// terminal and ends the process with that signal's usual status.
-void catchstopsignals();
+// Installs the handlers (once) and starts the watchdog: when a stop signal
+// comes, onstop (when given) is called on the watchdog's thread; if the
+// process still runs 2 seconds later, the watchdog restores the terminal and
+// ends the process by that signal.
+void catchstopsignals(void (*onstop)() = nullptr);
+
+// Ends the process by the stop signal that came (its default action, so the
+// parent sees "killed by SIGTERM"); returns when none came.
+void diebystopsignal();
 
 // Whether a stop signal came since the last call (answers true once per signal).
 bool takestopsignal();
 
-// The other front ends': handler runs on each of signals (but those ignored
-// at start) as it arrives.
+// The headless tool's: handler runs on each of signals (but those ignored
+// at start) as it arrives; it interrupts a system call that waits.
 void onstopsignals(std::initializer_list<int> signals, void (*handler)(int));

@@ -24,6 +24,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -73,9 +74,9 @@ struct options {
 };
 options opt;
 
-// A stop signal wakes the loop through this pipe (written by the handler).
+// A stop signal wakes the loop through this pipe (written by the watchdog).
 int wake[2] = {-1, -1};
-volatile std::sig_atomic_t stopped = 0;
+std::atomic<bool> stopped{false};
 
 void usage() {
     std::printf("Usage: %s [OPTION]...\n"
@@ -87,7 +88,8 @@ void usage() {
                 "defaults show at most 2 frames a second; a shorter --delay shows more.\n"
                 "\n"
                 "Keys and the mouse are the screensaver's. SIGTERM, SIGINT and SIGHUP end it\n"
-                "with status 0, as does its window going away; 1: no display; 2: bad usage.\n");
+                "by that signal (within 2 seconds, whatever the display server does); its\n"
+                "window going away ends it with status 0; 1: no display; 2: bad usage.\n");
 }
 
 [[noreturn]] void badusage(const std::string& why) {
@@ -164,17 +166,19 @@ void parse(int argc, char** argv) {
     }
 }
 
-void onsignal(int) {
-    stopped = 1;
+void onstop() {
+    stopped.store(true);
     const char b = 1;
     [[maybe_unused]] const ssize_t n = write(wake[1], &b, 1);
 }
 
-// SIGTERM (how a host ends its module), SIGINT and SIGHUP: leave at once;
-// one ignored at start stays ignored.
+// SIGTERM (how a host ends its module), SIGINT and SIGHUP: leave at once,
+// by that signal, as a host expects of its modules; the watchdog sees to it
+// when the display server no longer answers. One ignored at start stays
+// ignored.
 void catchsignals() {
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
-    onstopsignals({SIGTERM, SIGINT, SIGHUP}, onsignal);
+    catchstopsignals(onstop);
 }
 
 } // namespace
@@ -221,5 +225,6 @@ int main(int argc, char** argv) {
     leavegraphics();
     freegrid(pixel);
     saverdisconnect();
+    diebystopsignal(); // ended by a signal: by that signal
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The screensaver module driven by the real XScreenSaver daemon: activated, it
 # shows the picture on the whole screen; told to move on (-next) it is ended
-# by SIGTERM with status 0 (read from the daemon's -verbose log); activity
+# by SIGTERM, and dies by it as the stock modules do (read from the daemon's
+# -verbose log); activity
 # ends it within 1 s. Nothing of it lands in the daemon's log. The daemon
 # starts no module as root: it runs as nobody when the test runs as root.
 # Needs: SAVER.
@@ -76,7 +77,7 @@ for round in activity next; do
   [ "$round" = activity ] && sleep 1
   if [ "$round" = next ]; then
     for _ in $(seq 1 20); do grep -q "child pid $pid .*status" "$WORK/log" && break; sleep 0.1; done
-    grep "child pid $pid " "$WORK/log" | grep -q "with status 0$" ||
+    grep "child pid $pid " "$WORK/log" | grep -q "exited normally with SIGTERM$" ||
       { stopdaemon; fail "status in the daemon's log: $(grep "pid $pid" "$WORK/log")"; }
     command_ -deactivate
     sleep 0.5

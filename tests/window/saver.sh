@@ -2,7 +2,9 @@
 # The screensaver module without its daemon: the window it is given (resized,
 # tiny, of the preview's shape, then destroyed), a window that is not there,
 # the root window at an exact scale (the frame equals the headless tool's),
-# its own window closed by the window manager, signals, bad values, no display.
+# its own window closed by the window manager, signals (it ends by each, as a
+# host expects, also with the display server stopped), a window far larger
+# than the screen, bad values, no display.
 # Needs: SAVER, HEADLESS, HOSTWINDOW, WMCLOSE.
 . "$(dirname "$0")/common.sh"
 # Gone within 1 s in the release build; the sanitizers' builds take longer.
@@ -60,6 +62,21 @@ exec {HOST[1]}>&-
 wait "$host"
 echo "given window: followed resizes, ended in $took ms when destroyed"
 
+# 1b. A window far larger than the screen: only what can be seen is drawn.
+coproc HOST { "$HOSTWINDOW" 30000 30000; }
+host=$HOST_PID
+read -r id <&"${HOST[0]}"
+"$SAVER" --window-id "$id" --delay 50000 --every 1 >"$WORK/stdout" 2>"$WORK/stderr" &
+APP_PID=$!
+until_lit 0 0 1280 960 || fail "nothing drawn in the 30000x30000 window"
+sleep 1
+kill -0 "$APP_PID" 2>/dev/null || { wait "$APP_PID"; fail "the 30000x30000 window ended it: status $?"; }
+ask destroy
+wait_app 30
+[ "$STATUS" = 0 ] || fail "status $STATUS when the 30000x30000 window was destroyed"
+exec {HOST[1]}>&-
+wait "$host"
+
 # 2. The window named by XSCREENSAVER_WINDOW, upper-case hex, the same way.
 coproc HOST { "$HOSTWINDOW" 640 480; }
 host=$HOST_PID
@@ -88,13 +105,13 @@ import -window root "$WORK/root.png"
 convert "$WORK/root.png" -sample 640x480 "$WORK/cells.png"
 differ=$(compare -metric AE "$WORK/cells.png" "$WORK/expected.png" /dev/null 2>&1)
 [ "$differ" = 0 ] || fail "the root window's frame differs from the headless tool's in $differ cells"
-# and it changed nothing of the root window but its pixels: SIGTERM, at once
+# and it changed nothing of the root window but its pixels: SIGTERM ends it
+# by that signal, as the host expects.
 t0=$(now_ms)
 kill -TERM "$APP_PID"
 wait_app 10
 took=$(($(now_ms) - t0))
-[ "$STATUS" = 0 ] || fail "SIGTERM gave status $STATUS"
-[ "$took" -le "$limit" ] || fail "SIGTERM took $took ms (limit $limit)"
+[ "$STATUS" = 143 ] || fail "SIGTERM gave status $STATUS, not death by SIGTERM (143)"
 echo "root window: generation 7 exactly as the headless tool's; SIGTERM ended it in $took ms"
 
 # 5. Its own window, closed by the window manager; SIGINT and SIGHUP.
@@ -115,8 +132,19 @@ for way in close INT HUP; do
   kill -0 "$APP_PID" 2>/dev/null || fail "a key ended it"
   if [ "$way" = close ]; then "$WMCLOSE" "$own"; else kill -"$way" "$APP_PID"; fi
   wait_app 10
-  [ "$STATUS" = 0 ] || fail "its own window, $way: status $STATUS"
+  case $way in close) want=0 ;; INT) want=130 ;; HUP) want=129 ;; esac
+  [ "$STATUS" = "$want" ] || fail "its own window, $way: status $STATUS, not $want"
 done
+
+# 5b. SIGTERM while the display server is stopped: the watchdog ends it, by SIGTERM.
+"$SAVER" --root --delay 20000 --every 1 >"$WORK/stdout" 2>"$WORK/stderr" &
+APP_PID=$!
+until_lit 0 0 1280 960 || fail "nothing drawn before the server was stopped"
+kill -STOP "$XVFB_PID"
+kill -TERM "$APP_PID"
+wait_app 30
+kill -CONT "$XVFB_PID"
+[ "$STATUS" = 143 ] || fail "SIGTERM with the server stopped: status $STATUS"
 
 # 6. Bad values: 2, one line, before anything else.
 for args in "--window-id -1" "--window-id 12z" "--window-id 0" "--window-id 0x" "--delay 10000001" \
