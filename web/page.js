@@ -196,7 +196,9 @@
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     document.body.classList.remove('running');
     screen.hidden = true;
-    const link = location.pathname + '?seed=' + s;
+    // A path on this page's own origin: location.pathname may begin with
+    // '//' (http://host//other.example/...), which as a link would leave it.
+    const link = '/' + location.pathname.replace(/^\/+/, '') + '?seed=' + s;
     $('endtext').textContent = 'ended after ' + n + ' generations, seed ' + s;
     $('link').textContent = location.origin + link;
     $('link').href = link;

@@ -9,9 +9,12 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 
 export async function serve(site, onrequest = () => {}) {
   const server = createServer(async (req, res) => {
-    const path = new URL(req.url, 'http://x').pathname;
+    // The path as asked (a URL parser would take '//host/...' for a host);
+    // the file is its last part, so any folder serves the site.
+    const path = req.url.split('?')[0];
     onrequest(path);
-    const file = path === '/' ? 'index.html' : path.slice(1).replace(/\.\./g, '');
+    const last = path.slice(path.lastIndexOf('/') + 1);
+    const file = last === '' ? 'index.html' : last.replace(/\.\./g, '');
     try {
       const body = await readFile(join(site, file));
       res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });

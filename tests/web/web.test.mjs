@@ -164,6 +164,23 @@ test('Start runs it; a key ends it at once with the seed on the end screen', asy
   await page.close();
 });
 
+test('a path that begins with // keeps the end screen\'s links on the page\'s origin', async () => {
+  const { page, problems } = await open('/evil.example/..%2F/index.html?seed=7');
+  const origin = new URL(base).origin;
+  await page.waitForFunction(() => !document.getElementById('start').disabled);
+  await page.click('#start');
+  await page.waitForFunction(() => document.body.classList.contains('running'));
+  await new Promise((r) => setTimeout(r, 500)); // the run under way
+  await page.keyboard.press('a');
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 20000 });
+  const href = await page.$eval('#link', (e) => e.href);
+  assert.equal(new URL(href).origin, origin, `the link goes to ${href}`);
+  await Promise.all([page.waitForNavigation(), page.click('#again')]);
+  assert.equal(new URL(page.url()).origin, origin, `Run again went to ${page.url()}`);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test('the picture is fitted anew when the viewport or devicePixelRatio changes', async () => {
   const { page, problems } = await open('?seed=3');
   await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1.5 });
