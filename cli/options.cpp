@@ -1,6 +1,9 @@
 #include "cli/options.h"
 
 #include "cli/quote.h"
+#include "platform/stdfds.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -56,7 +59,9 @@ std::string optionerror(int c, char** argv, const std::vector<option>& longs) {
 }
 
 void finishstdout(const char* program) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    // Standard output closed at start holds /dev/null: what went there is lost.
+    if (stdfdwasclosed(STDOUT_FILENO)) errno = EBADF;
+    if (stdfdwasclosed(STDOUT_FILENO) || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
         std::exit(1);
     }

@@ -35,6 +35,15 @@ std::string quoted(const std::string& name) {
                 len = 0;
         if (len == 2 && c == 0xc2 && static_cast<unsigned char>(name[i + 1]) < 0xa0) len = 0; // C1
         if (len == 1 && (c < 0x20 || c == 0x7f)) len = 0;
+        // Bidirectional controls (U+202A to U+202E, U+2066 to U+2069) would
+        // reorder what a terminal shows around them: escaped too.
+        if (len == 3 && c == 0xe2) {
+            const auto b1 = static_cast<unsigned char>(name[i + 1]);
+            const auto b2 = static_cast<unsigned char>(name[i + 2]);
+            if ((b1 == 0x80 && b2 >= 0xaa && b2 <= 0xae) ||
+                (b1 == 0x81 && b2 >= 0xa6 && b2 <= 0xa9))
+                len = 0;
+        }
         if (len == 0) {
             static const char named[] = "\a\b\t\n\v\f\r";
             static const char letter[] = "abtnvfr";

@@ -21,6 +21,7 @@
 // display quietly: that is how a screensaver host takes its window back.
 #include "display/saverdisplay.h"
 
+#include "cli/quote.h"
 #include "display/picture.h"
 #include "platform/graph.h"
 
@@ -166,7 +167,8 @@ int saverconnect(int target, unsigned long windowid) {
     s.x = XOpenDisplay(nullptr);
     if (s.x == nullptr) {
         const char* name = std::getenv("DISPLAY");
-        std::fprintf(stderr, "%s: cannot open display '%s'\n", NAME, name ? name : "");
+        std::fprintf(stderr, "%s: cannot open display %s\n", NAME,
+                     quoted(name ? name : "").c_str());
         return 1;
     }
     const int screen = DefaultScreen(s.x);

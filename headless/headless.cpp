@@ -243,9 +243,14 @@ void planframes(const std::vector<const outfile*>& outs) {
                      "frames or use another folder");
         return;
     }
+    const int error = errno; // why it is not there
     const std::string parent = folderof(opt.frames);
-    if (errno != ENOENT || stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        badusage(what + "cannot create " + quoted(opt.frames) + " in folder " + quoted(parent));
+    if (error != ENOENT)
+        badusage(what + "cannot create " + quoted(opt.frames) + " in folder " + quoted(parent) +
+                 ": " + std::strerror(error));
+    if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        badusage(what + "cannot create " + quoted(opt.frames) + " in folder " + quoted(parent) +
+                 ": " + std::strerror(S_ISDIR(st.st_mode) ? errno : ENOTDIR));
     if (faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         badusage(what + "cannot create " + quoted(opt.frames) + " in folder " + quoted(parent) +
                      ": " + std::strerror(errno),

@@ -6,6 +6,7 @@
 
 #include <gif_lib.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,14 +24,24 @@ struct gifstate {
 };
 gifstate g;
 
+// Why the last write failed, as the system said (giflib only knows that it did).
+int writeerror = 0;
+
 // With no file (an abandoned animation) the bytes are dropped.
 int writebytes(GifFileType* gif, const GifByteType* bytes, int n) {
     auto* f = static_cast<std::FILE*>(gif->UserData);
     if (f == nullptr) return n;
-    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(n), f));
+    const std::size_t wrote = std::fwrite(bytes, 1, static_cast<std::size_t>(n), f);
+    if (wrote != static_cast<std::size_t>(n) && writeerror == 0) writeerror = errno ? errno : EIO;
+    return static_cast<int>(wrote);
 }
 
+// The reason for a failure: the system's, where a write failed, else giflib's.
 bool failed(int error, std::string& why) {
+    if (writeerror != 0) {
+        why = std::strerror(writeerror);
+        return false;
+    }
     const char* text = GifErrorString(error);
     why = std::string("GIF: ") + (text ? text : "error");
     return false;

@@ -97,8 +97,9 @@ void usage() {
     std::exit(2);
 }
 
-// A whole number in the option's range: decimal, or 0x hex for a window id.
-long number(const optionrow& o, const char* text) {
+// A whole number in the option's range: decimal, or 0x hex for a window id;
+// a bad one is said as label's (the option's, unless given).
+long number(const optionrow& o, const char* text, const char* label = nullptr) {
     const bool hex =
         o.id == WINDOWID && (std::strncmp(text, "0x", 2) == 0 || std::strncmp(text, "0X", 2) == 0);
     const char* digits = hex ? text + 2 : text;
@@ -109,8 +110,8 @@ long number(const optionrow& o, const char* text) {
                  : digits[k] >= '0' && digits[k] <= '9';
     const long value = ok ? std::strtol(digits, nullptr, hex ? 16 : 10) : -1;
     if (!ok || value < o.min || value > o.max)
-        badusage(std::string("--") + o.name + ": " + quoted(text) + " is not a number from " +
-                 std::to_string(o.min) + " to " + std::to_string(o.max));
+        badusage((label ? std::string(label) : std::string("--") + o.name) + ": " + quoted(text) +
+                 " is not a number from " + std::to_string(o.min) + " to " + std::to_string(o.max));
     return value;
 }
 
@@ -161,7 +162,8 @@ void parse(int argc, char** argv) {
         opt.target = SAVERGIVEN;
     } else if (const char* env = std::getenv("XSCREENSAVER_WINDOW"); env && *env) {
         // Set by the daemon and by the settings preview.
-        opt.windowid = static_cast<unsigned long>(number(optiontable[0], env));
+        opt.windowid =
+            static_cast<unsigned long>(number(optiontable[0], env, "XSCREENSAVER_WINDOW"));
         opt.target = SAVERGIVEN;
     }
 }

@@ -43,6 +43,11 @@ TEST(quoting, NamesInMessagesAreOneLineAndReadBackByAShell) {
         {"it's", "'it'\\''s'"},
         {"tab\t\r", "'tab'$'\\t\\r'"},
         {"caf\xc3\xa9", "'caf\xc3\xa9'"}, // UTF-8 text stays
+        // bidirectional controls would reorder the line around them
+        {"a\xe2\x80\xae"
+         "b",
+         "'a'$'\\342\\200\\256''b'"},
+        {"\xe2\x81\xa6x", "$'\\342\\201\\246''x'"},
         {"\xc2\x9b"
          "1m",
          "$'\\302\\233''1m'"}, // C1 control (CSI)
@@ -93,6 +98,7 @@ TEST_F(headlesstest, ClosedStandardDescriptors) {
         {"--grid g --gif x.gif", "2>&-", 0},
         {"--grid g --gif x.gif", "<&-", 0},
         {"--grid g --gif x.gif", "<&- >&- 2>&-", 0},
+        {"--help", ">&-", 1}, // help that cannot be written is a write error
     };
     for (const auto& r : rows) {
         for (const char* f : {"g", "x.gif", "v.mkv"}) std::ofstream(dir / f) << "old";
@@ -191,6 +197,26 @@ TEST_F(headlesstest, StopSignalCutsAStalledStream) {
     }
 }
 
+// A reader that goes away is said as what it is, for every kind of stream.
+TEST_F(headlesstest, BrokenPipeIsSaidAsSuch) {
+    for (const char* output : {
+             "--gif -",
+             "--grid -",
+#ifdef CHROMASWEEP_VIDEO
+             "--video -",
+#endif
+         }) {
+        EXPECT_EQ(shell("{ \"$T\" --seed 1 --generations 40 --quiet " + std::string(output) +
+                        " 2>err; echo $? >status; } | head -c 10 >/dev/null"),
+                  0);
+        EXPECT_EQ(slurp(dir / "status"), "1\n") << output;
+        const std::string err = slurp(dir / "err");
+        EXPECT_TRUE(err.find("cannot write '-': ") != std::string::npos &&
+                    err.find("Broken pipe") != std::string::npos)
+            << output << ": " << err;
+    }
+}
+
 // What can be known before the first generation is told before it: the run
 // of 100000 generations never starts.
 TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
@@ -205,6 +231,8 @@ TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
     };
     const row rows[] = {
         {"256-byte name", "", "--gif " + std::string(256, 'n'), false, 2, "File name too long", ""},
+        {"256-byte frames folder", "", "--frames " + std::string(256, 'n'), false, 2,
+         "in folder '.': File name too long", ""},
         {"missing folder", "", "--grid none/g", false, 2, "cannot write in folder 'none'", ""},
         {"frames onto a dangling link", "ln -s nothing dl", "--frames dl", false, 2,
          "--frames: 'dl' is a link to nothing", ""},

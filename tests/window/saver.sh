@@ -153,11 +153,16 @@ for args in "--window-id -1" "--window-id 12z" "--window-id 0" "--window-id 0x" 
   status=$?
   [ "$status" = 2 ] && [ "$(wc -l <"$WORK/err")" = 1 ] || fail "$args: status $status, $(cat "$WORK/err")"
 done
+XSCREENSAVER_WINDOW=bad "$SAVER" >/dev/null 2>"$WORK/err"
+status=$?
+[ "$status" = 2 ] && grep -q "^chromasweep-saver: XSCREENSAVER_WINDOW: 'bad' is not a number" "$WORK/err" ||
+  fail "XSCREENSAVER_WINDOW=bad: status $status, $(cat "$WORK/err")"
 
 # 7. No display: 1, one line, at once.
-for display in "" ":9999"; do
+for display in "" ":9999" $'\e[31m'; do
   DISPLAY=$display timeout 10 "$SAVER" >/dev/null 2>"$WORK/err"
   status=$?
   [ "$status" = 1 ] && [ "$(wc -l <"$WORK/err")" = 1 ] || fail "no display '$display': status $status"
+  grep -q $'\e' "$WORK/err" && fail "DISPLAY's escape went to the terminal: $(od -c "$WORK/err")"
 done
 echo ok
