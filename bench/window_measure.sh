@@ -15,7 +15,13 @@ program=${PROGRAM:-$build/chromasweep}
 preload=$build/bench/libpresentcount.so
 mapcount=$build/tests/mapcount
 pin=()
-taskset -c 2,3 true 2>/dev/null && pin=(taskset -c 2,3)
+# the first two CPUs of this script's own affinity mask (never fixed numbers)
+list=$(taskset -cp $$ 2>/dev/null | sed 's/.*: //')
+cpus=()
+for part in ${list//,/ }; do
+  if [[ $part == *-* ]]; then cpus+=($(seq "${part%-*}" "${part#*-}")); else cpus+=("$part"); fi
+done
+[ ${#cpus[@]} -ge 2 ] && pin=(taskset -c "${cpus[0]},${cpus[1]}")
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 work=$(mktemp -d)
 for size in ${SIZES:-1280x1024 1920x1080 3840x2160}; do

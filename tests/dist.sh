@@ -2,11 +2,12 @@
 # The files a desktop reads pass their own validators: the menu entry and the
 # MATE screensaver theme (desktop-file-validate), the metainfo (appstreamcli,
 # offline), the XScreenSaver settings (xmllint), the icons (PNG, the size
-# their folder says). Needs: DIST (the dist/ folder).
+# their folder says). Needs: DIST (the dist/ folder), SAVERDESKTOP (the MATE
+# theme as the build configured it).
 set -u
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for f in chromasweep.desktop chromasweep-saver.desktop; do
-  out=$(desktop-file-validate "$DIST/$f" 2>&1) || fail "$f: $out"
+for f in "$DIST/chromasweep.desktop" "$SAVERDESKTOP"; do
+  out=$(desktop-file-validate "$f" 2>&1) || fail "$f: $out"
   # A hint is not an error, but nothing else may be said.
   grep -v ': hint: ' <<<"$out" | grep -q . && fail "$f: $out"
 done

@@ -28,7 +28,8 @@ TEST(saversettings, SettingsFileNamesEveryOption) {
         ++options;
         if (std::find(nowidget.begin(), nowidget.end(), name) != nowidget.end()) continue;
         ++settings;
-        EXPECT_NE(xml.find("arg=\"--" + name + " %\""), std::string::npos)
+        EXPECT_TRUE(xml.find("arg=\"--" + name + " %\"") != std::string::npos ||
+                    xml.find("arg-set=\"--" + name + " ") != std::string::npos)
             << "settings: --" << name;
     }
     EXPECT_GE(options, 9) << "options read from --help";
@@ -46,7 +47,51 @@ TEST(saversettings, SettingsFileNamesEveryOption) {
             << "--" << name << ": the settings file's default " << value << ", --help: " << text;
         ++defaults;
     }
-    EXPECT_EQ(defaults, 3) << "delay, every and restart have defaults; the seed's is the clock";
+    EXPECT_EQ(defaults, 2) << "delay and every have defaults; the seed's is the clock";
+    // A choice's default is the option that sets nothing: its label names
+    // the module's own default.
+    const std::size_t restart = help.find("  --restart ");
+    ASSERT_NE(restart, std::string::npos);
+    const std::regex quiet("<option id=\"restart-([0-9]+)\" _label=\"[^\"]*\"/>");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(xml, m, quiet)) << "the restart choice has a default";
+    EXPECT_NE(help.find("default " + m[1].str(), restart), std::string::npos) << m[1];
+}
+
+// The settings dialog can only give values the saver takes: a spin button
+// steps by a hundredth of its range (so it spans at most 100 values, each of
+// which it can reach), a slider gives anything between its ends, a choice
+// its options. Every one of them is run: without a display the saver ends
+// with 1 ("no display") after reading its options, with 2 when it refuses one.
+TEST(saversettings, EverySettingTheDialogCanGiveIsTaken) {
+    const std::string xml = headlesstest::slurp(SAVERXML);
+    ASSERT_FALSE(xml.empty());
+    std::vector<std::string> args;
+    const std::regex number("<number[^>]*type=\"([a-z]+)\"[^>]*arg=\"([^\"%]*)%\"[^>]*"
+                            "low=\"([0-9]+)\"[^>]*high=\"([0-9]+)\"[^>]*default=\"([0-9]+)\"");
+    int widgets = 0;
+    for (std::sregex_iterator m(xml.begin(), xml.end(), number), end; m != end; ++m, ++widgets) {
+        const std::string type = (*m)[1], arg = (*m)[2];
+        const long low = std::stol((*m)[3]), high = std::stol((*m)[4]);
+        for (const std::string& v : {(*m)[3].str(), (*m)[4].str(), (*m)[5].str()})
+            args.push_back(arg + v);
+        if (type == "spinbutton") {
+            EXPECT_LE(high - low + 1, 100) << arg << ": a spin button this wide skips values";
+            for (long v = low; v <= high; ++v) args.push_back(arg + std::to_string(v));
+        }
+    }
+    EXPECT_EQ(widgets, 2) << "the delay slider and the every spin button";
+    const std::regex choice("arg-set=\"([^\"]*)\"");
+    int choices = 0;
+    for (std::sregex_iterator m(xml.begin(), xml.end(), choice), end; m != end; ++m, ++choices)
+        args.push_back((*m)[1]);
+    EXPECT_GE(choices, 4);
+    for (const std::string& a : args) {
+        const std::string cmd = "env -u DISPLAY -u XSCREENSAVER_WINDOW '" + std::string(SAVER) +
+                                "' --root " + a + " 2>/dev/null";
+        const int raw = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << a << ": refused";
+    }
 }
 
 } // namespace

@@ -37,9 +37,20 @@ start_xvfb() {
   fail "no Xvfb could be started"
 }
 
-# The program runs on two CPUs, as on a small machine, where this one has them.
+# The program runs on two CPUs, as on a small machine: the first two of those
+# this test may use (its own affinity mask, never fixed numbers), where it
+# has two.
+owncpus() {
+  local list part cpus=()
+  list=$(taskset -cp $$ 2>/dev/null | sed 's/.*: //') || return 0
+  for part in ${list//,/ }; do
+    if [[ $part == *-* ]]; then cpus+=($(seq "${part%-*}" "${part#*-}")); else cpus+=("$part"); fi
+  done
+  [ ${#cpus[@]} -ge 2 ] && echo "${cpus[0]},${cpus[1]}"
+}
 PIN=()
-taskset -c 2,3 true 2>/dev/null && PIN=(taskset -c 2,3)
+pair=$(owncpus)
+[ -n "$pair" ] && PIN=(taskset -c "$pair")
 
 # launch BINARY: starts it in the background with SIGINT at its default,
 # output to $WORK/stdout and stderr; sets APP_PID

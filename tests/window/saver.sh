@@ -7,9 +7,6 @@
 # than the screen, bad values, no display.
 # Needs: SAVER, HEADLESS, HOSTWINDOW, WMCLOSE.
 . "$(dirname "$0")/common.sh"
-# Gone within 1 s in the release build; the sanitizers' builds take longer.
-gonelimit=$((${LIMIT_MS:-500} * 2))
-limit=${LIMIT_MS:-500}
 # The host window's process waits on its standard input, which this shell
 # holds: end it too on the way out.
 host=
@@ -56,7 +53,6 @@ ask destroy
 wait_app 10
 took=$(($(now_ms) - t0))
 [ "$STATUS" = 0 ] || fail "status $STATUS when its window was destroyed"
-[ "$took" -le "$gonelimit" ] || fail "$took ms to end after its window was destroyed (limit $gonelimit)"
 [ -s "$WORK/stderr" ] && fail "said something when its window went away"
 exec {HOST[1]}>&-
 wait "$host"

@@ -1,0 +1,34 @@
+# What each task needs from Debian, in one place, and the one way to install
+# what is missing. Sourced by scripts/run, test, package and web.
+
+# Building and running the program (and the headless tool and saver, which
+# the same build makes).
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
+                libacl1-dev libattr1-dev)
+# The headless tool's --video (without them it builds without it).
+VIDEO_PACKAGES=(libavformat-dev libavcodec-dev libswscale-dev)
+# Every test and benchmark: the test libraries, a private X server and its
+# tools, the real XScreenSaver, the validators, and what the output tests use.
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick strace xscreensaver
+               desktop-file-utils appstream libxml2-utils procps acl attr util-linux)
+# Making and checking the Debian packages.
+PACKAGE_PACKAGES=(dpkg-dev lintian file)
+# The web build, and the browser tests.
+WEB_PACKAGES=(emscripten binaryen cmake ninja-build)
+BROWSER_PACKAGES=(chromium imagemagick)
+
+# install_missing PACKAGE...: installs those not installed yet, with
+# apt-get (as root, or through sudo).
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing: ${missing[*]}" >&2
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
