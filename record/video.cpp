@@ -23,9 +23,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sched.h>
+#include <strings.h>
+
 #include <cerrno>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -122,6 +124,14 @@ bool encode(AVFrame* frame, std::string& why) {
     }
 }
 
+// The CPUs this process may run on (its affinity mask), at least 1, at most 16.
+int usablecpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int n = CPU_COUNT(&set);
+    return n < 1 ? 1 : n > 16 ? 16 : n;
+}
+
 std::string modulekind(const std::string& name, bool& needsseek) {
     const videokindrow* k = kindof(name);
     if (k == nullptr) return "unknown kind of video; use .mkv, .webm or .mp4";
@@ -179,6 +189,12 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     } else {
         av_dict_set(&opts, "level", "3", 0); // FFV1 version 3: slices, checksums
         av_dict_set(&opts, "slicecrc", "1", 0);
+        // Its slices are coded side by side on every CPU the process may use
+        // (lossless: the frames decode the same however many there are).
+        // x264 threads by itself; VP9's threads are left as they are (a
+        // build that set them crashed).
+        v.codec->thread_count = usablecpus();
+        v.codec->thread_type = FF_THREAD_SLICE;
     }
     r = avcodec_open2(v.codec, encoder, &opts);
     av_dict_free(&opts);
