@@ -27,7 +27,8 @@ for video in s.mp4 s.mkv s.webm; do
     t0=$(now_ms)
     kill -TERM $p
     wait $p
-    echo "headless --scale 8 $video: SIGTERM -> exit $(($(now_ms) - t0)) ms (status $?)"
+    status=$?
+    echo "headless --scale 8 $video: SIGTERM -> exit $(($(now_ms) - t0)) ms (status $status)"
   done
 done
 for _ in $(seq "$runs"); do
@@ -37,6 +38,7 @@ for _ in $(seq "$runs"); do
   sleep 3
   t0=$(now_ms)
   kill -KILL $server
+  wait $server 2>/dev/null
   wait $p
   status=$?
   echo "window: server killed -> exit $(($(now_ms) - t0)) ms (status $status)"
