@@ -6,6 +6,7 @@
 #include "cli/version.h"
 #include "display/memdisplay.h"
 #include "driver.h"
+#include "headless/recorder.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -99,12 +102,13 @@ struct options {
 };
 
 options opt;
-volatile std::sig_atomic_t stopsignal = 0;
-long done = 0; // generations completed
+std::atomic<int> stopsignal{0}; // (lock-free: set by the signal handler)
+long done = 0;                  // generations completed
 std::chrono::steady_clock::time_point started;
 std::chrono::steady_clock::time_point lastbar;
 volatile bool barshown = false;
-bool failed = false;
+std::atomic<bool> failed{false};
+std::mutex failurelock; // guards failure
 std::string failure;
 
 // What the run left, captured after the last generation, before shutdown.
@@ -355,10 +359,12 @@ void parse(int argc, char** argv) {
 
 // --- writing files (see output.h for where and how) ----------------------------
 
+// The first failure is kept (from the run or the recorder's writer).
 void fail(const std::string& what) {
+    std::lock_guard<std::mutex> hold(failurelock);
     if (failed) return;
-    failed = true;
     failure = what;
+    failed = true;
 }
 
 // A failure to write out, for the reason given.
@@ -412,15 +418,18 @@ void progress(bool final) {
 }
 
 // One frame, put in place as soon as it is written whole.
-void writeframe(const std::vector<unsigned char>& s, const std::vector<unsigned char>& p) {
+// (On the recorder's writer thread.)
+void writeframe(long n, const std::vector<unsigned char>& png) {
     outfile frame;
     std::string why;
-    if (planoutput(frame, "frames", opt.frames + "/" + framefile(done), why) != 0) {
+    if (planoutput(frame, "frames", opt.frames + "/" + framefile(n), why) != 0) {
         releaseoutput(frame);
         return fail(why);
     }
-    writepng(frame, s.data(), p.data());
-    if (!failed && stopsignal == 0 && commitoutputs({&frame}, why) != 0) fail(why);
+    writeoutput(frame, [&](std::FILE* f) {
+        return !png.empty() && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    });
+    if (!failed && commitoutputs({&frame}, why) != 0) fail(why);
     releaseoutput(frame);
 }
 
@@ -439,16 +448,21 @@ void beginrecording() {
     }
 }
 
+// A recorded generation, in order, on the recorder's writer thread: its
+// frame (the PNG made by the recorder's pool), then the animations' frames.
+void writerecorded(long n, const unsigned char* s, const unsigned char* p,
+                   const std::vector<unsigned char>& png) {
+    std::string why;
+    if (!opt.frames.empty() && !failed) writeframe(n, png);
+    if (opt.gif.f != nullptr && !failed && !gifframe(s, p, why)) failwrite(opt.gif, why);
+    if (opt.video.f != nullptr && !failed && !videoframe(s, p, why)) failwrite(opt.video, why);
+}
+
+// Hands the generation just run to the recorder and goes on.
 void record() {
     static snapshot now;
     takesnapshot(nullptr, now);
-    const std::vector<unsigned char>&s = now.screen, &p = now.palette;
-    std::string why;
-    if (!opt.frames.empty()) writeframe(s, p);
-    if (opt.gif.f != nullptr && !failed && !gifframe(s.data(), p.data(), why))
-        failwrite(opt.gif, why);
-    if (opt.video.f != nullptr && !failed && !videoframe(s.data(), p.data(), why))
-        failwrite(opt.video, why);
+    recordgeneration(done, now.screen.data(), now.palette.data());
 }
 
 // Finishes one animation with end (or, with ok false, frees it with
@@ -534,7 +548,9 @@ int main(int argc, char** argv) {
     if (opt.seeded) fixclock(static_cast<std::time_t>(opt.seed));
     started = lastbar = std::chrono::steady_clock::now();
     beginrecording();
+    if (recording()) startrecorder(writerecorded, !opt.frames.empty());
     const int status = runprogram(beforekeytest);
+    if (recording()) stoprecorder(); // everything handed over is written
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (stopsignal != 0) return stopped();

@@ -15,27 +15,38 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <pthread.h>
+#include <sched.h>
 
 namespace {
 
 unsigned filemask = 022;
 std::vector<outfile*> planned; // every output holding a descriptor or a file
 
-// The stop signals wait while the outputs' bookkeeping (the planned list,
-// temporary names, placeholders, folders) changes, so that stopnow(), run
-// from a signal handler, always finds it whole.
+// The outputs' bookkeeping (the planned list, temporary names,
+// placeholders, folders) changes under books, one thread at a time, with the
+// stop signals held off in that thread; stopnow(), run from a signal handler
+// on another thread, waits while editing says a change is under way, so it
+// always finds the bookkeeping whole.
+std::mutex books;
+std::atomic<int> editing{0};
 void holdstops(sigset_t& old) {
     sigset_t stops;
     sigemptyset(&stops);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, sig);
     pthread_sigmask(SIG_BLOCK, &stops, &old);
+    books.lock();
+    editing.fetch_add(1);
 }
 void releasestops(const sigset_t& old) {
+    editing.fetch_sub(1);
+    books.unlock();
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -559,7 +570,9 @@ void abandonoutputs() {
 }
 
 void stopnow() {
-    // planned is whole here (holdstops): only system calls from now on.
+    // planned is whole once no other thread is changing it (holdstops):
+    // only system calls from now on.
+    while (editing.load() != 0) sched_yield();
     for (const outfile* out : planned) {
         if (out->dirfd < 0) continue;
         if (!out->temp.empty()) unlinkat(out->dirfd, out->temp.c_str(), 0);

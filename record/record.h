@@ -10,11 +10,15 @@
 #include "record/output.h"
 
 #include <string>
+#include <vector>
 
 // --- PNG ----------------------------------------------------------------------
 
-// Encodes the screen as seen (8-bit RGB) as a PNG into f; false when libpng
-// reports an error.
+// Encodes the screen as seen (8-bit RGB) as a PNG into out (or into f);
+// false when libpng reports an error (or f a write error). Safe on several
+// threads at once.
+bool encodepng(std::vector<unsigned char>& out, const unsigned char* screen,
+               const unsigned char* palette);
 bool encodepng(std::FILE* f, const unsigned char* screen, const unsigned char* palette);
 
 // --- GIF ----------------------------------------------------------------------

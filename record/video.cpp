@@ -219,7 +219,8 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
         sws_getContext(GRIDWIDTH, GRIDHEIGHT, AV_PIX_FMT_RGB24, v.codec->width, v.codec->height,
                        v.codec->pix_fmt, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (v.scaler == nullptr) return failed("no scaler", 0, why);
-    v.rgb.resize(GRIDWIDTH * GRIDHEIGHT * 3);
+    // with room for the scaler's vector loads, which may read past a line's end
+    v.rgb.resize(GRIDWIDTH * GRIDHEIGHT * 3 + 64);
     v.next = 0;
     return true;
 }

@@ -1,0 +1,143 @@
+#include "headless/recorder.h"
+
+#include "automaton/grid.h"
+#include "record/record.h"
+
+#include <sched.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+// A generation in flight, in one of the slots of a ring.
+enum slotstate {
+    FREE,     // to be filled by the automaton's thread
+    TOENCODE, // filled; its PNG is to be made
+    ENCODING, // a pool thread makes its PNG
+    READY     // for the writer
+};
+struct slot {
+    slotstate state = FREE;
+    long n = 0;
+    std::vector<unsigned char> screen, palette, png;
+};
+
+// Everything the recorder keeps; lock guards it all but the threads.
+struct recorderstate {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<slot> ring;
+    long filled = 0;  // generations handed over
+    long written = 0; // generations written
+    bool closing = false;
+    bool pngs = false;
+    recordwriter write = nullptr;
+    std::vector<std::thread> pool;
+    std::thread writer;
+};
+recorderstate r;
+
+slot& slotof(long k) {
+    return r.ring[static_cast<std::size_t>(k % static_cast<long>(r.ring.size()))];
+}
+
+// A pool thread: makes the PNG of any slot that waits for one.
+void encoder() {
+    std::unique_lock<std::mutex> hold(r.lock);
+    for (;;) {
+        slot* next = nullptr;
+        for (long k = r.written; k < r.filled && next == nullptr; ++k)
+            if (slotof(k).state == TOENCODE) next = &slotof(k);
+        if (next == nullptr) {
+            if (r.closing) return;
+            r.changed.wait(hold);
+            continue;
+        }
+        next->state = ENCODING;
+        hold.unlock();
+        encodepng(next->png, next->screen.data(), next->palette.data());
+        hold.lock();
+        next->state = READY;
+        r.changed.notify_all();
+    }
+}
+
+// The writer: each generation in turn, once it is ready.
+void writer() {
+    std::unique_lock<std::mutex> hold(r.lock);
+    for (;;) {
+        if (r.written == r.filled) {
+            if (r.closing) return;
+            r.changed.wait(hold);
+            continue;
+        }
+        slot& s = slotof(r.written);
+        if (s.state != READY) {
+            r.changed.wait(hold);
+            continue;
+        }
+        hold.unlock();
+        r.write(s.n, s.screen.data(), s.palette.data(), s.png);
+        hold.lock();
+        s.state = FREE;
+        ++r.written;
+        r.changed.notify_all();
+    }
+}
+
+} // namespace
+
+int usablecpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int n = CPU_COUNT(&set);
+    return n < 1 ? 1 : n;
+}
+
+void startrecorder(recordwriter write, bool pngs) {
+    const int encoders = pngs ? usablecpus() : 0;
+    r.write = write;
+    r.pngs = pngs;
+    r.closing = false;
+    r.filled = r.written = 0;
+    // Enough slots for every encoder and the writer to have one, and one
+    // being filled.
+    r.ring.assign(static_cast<std::size_t>(encoders + 2), slot{});
+    // The threads start with the stop signals blocked, and keep them so.
+    sigset_t stops, old;
+    sigemptyset(&stops);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, sig);
+    pthread_sigmask(SIG_BLOCK, &stops, &old);
+    for (int i = 0; i < encoders; ++i) r.pool.emplace_back(encoder);
+    r.writer = std::thread(writer);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void recordgeneration(long n, const unsigned char* screen, const unsigned char* palette) {
+    std::unique_lock<std::mutex> hold(r.lock);
+    slot& s = slotof(r.filled);
+    r.changed.wait(hold, [&] { return s.state == FREE; });
+    s.n = n;
+    s.screen.assign(screen, screen + GRIDWIDTH * GRIDHEIGHT);
+    s.palette.assign(palette, palette + 768);
+    s.png.clear();
+    s.state = r.pngs ? TOENCODE : READY;
+    ++r.filled;
+    r.changed.notify_all();
+}
+
+void stoprecorder() {
+    {
+        std::lock_guard<std::mutex> hold(r.lock);
+        r.closing = true;
+    }
+    r.changed.notify_all();
+    if (r.writer.joinable()) r.writer.join();
+    for (std::thread& t : r.pool) t.join();
+    r.pool.clear();
+}
