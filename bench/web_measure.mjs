@@ -1,8 +1,9 @@
 // Measures the web build in headless Chromium against the native build on
 // the same CPU, in one run: generations a second of a test-only run of the
-// page (the SSE2 kernel as WebAssembly SIMD, presents at the browser's frame
-// rate on the same thread, and their share of it), the native SSE2 kernel's
-// generation (Google Benchmark), and the site's sizes, plain and gzipped.
+// page (the SSE2 kernel as WebAssembly SIMD in the page's worker), with
+// presents at the browser's frame rate (drawn on the page's main thread)
+// and with presents off, the native SSE2 kernel's generation (Google
+// Benchmark) between them, and the site's sizes, plain and gzipped.
 //   scripts/web && node bench/web_measure.mjs [BUILD_DIR] [GENERATIONS]
 // (puppeteer-core comes from tests/web: scripts/web installs it there)
 import { createRequire } from 'node:module';
@@ -25,32 +26,41 @@ const browser = await puppeteer.launch({
   args: process.getuid() === 0 ? ['--no-sandbox'] : [],
 });
 try {
-  for (let run = 1; run <= 3; ++run) {
+  // The page's rate with pictures at the display's rate and with none, in
+  // one run, alternating with the native SSE2 kernel's generation.
+  const pagerun = async (query) => {
     const page = await browser.newPage();
     await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 1 });
-    await page.goto(`${base}?seed=42&generations=${generations}`);
+    await page.goto(`${base}?seed=42&generations=${generations}${query}`);
     await page.waitForFunction(() => document.title === 'chromasweep: done', { timeout: 600000 });
     const r = await page.evaluate(() => {
       const c = window.chromasweep;
       return { ms: c.ms, presents: c.presents, presentms: c.presentms };
     });
     await page.close();
-    console.log(`Generation/wasm-sse2 (page, 1920x1080): ${(r.ms / generations).toFixed(2)} ms a ` +
-      `generation, ${(1000 * generations / r.ms).toFixed(0)} generations/s; ${r.presents} presents ` +
-      `(${(1000 * r.presents / r.ms).toFixed(1)}/s) took ${(100 * r.presentms / r.ms).toFixed(1)} % ` +
-      'of the thread');
+    return r;
+  };
+  for (let run = 1; run <= 3; ++run) {
+    const shown = await pagerun('');
+    const none = await pagerun('&presents=off');
     const native = execFileSync(join(build, 'bench', 'chromasweep_bench'),
       ['--benchmark_filter=^Generation/sse2$', '--benchmark_format=csv']).toString();
     const line = native.split('\n').find((l) => l.startsWith('"Generation/sse2"'));
     const ms = Number(line.split(',')[3]);
-    console.log(`Generation/sse2 (native, Google Benchmark): ${ms.toFixed(2)} ms a generation; ` +
-      `the page runs at ${(ms / (r.ms / generations)).toFixed(2)}x`);
+    const per = (r) => r.ms / generations;
+    console.log(`run ${run}: the page (1920x1080), presents at the display's rate: ` +
+      `${per(shown).toFixed(2)} ms a generation (${(1000 / per(shown)).toFixed(0)}/s), ` +
+      `${(1000 * shown.presents / shown.ms).toFixed(1)} presents/s drawn in ` +
+      `${(100 * shown.presentms / shown.ms).toFixed(1)} % of the page's thread; presents off: ` +
+      `${per(none).toFixed(2)} ms (${(1000 / per(none)).toFixed(0)}/s); native SSE2 ` +
+      `(Google Benchmark): ${ms.toFixed(2)} ms; the page at ${(ms / per(shown)).toFixed(2)}x ` +
+      `native with presents, ${(ms / per(none)).toFixed(2)}x without`);
   }
 } finally {
   await browser.close();
   server.close();
 }
-for (const f of ['chromasweep.wasm', 'chromasweep.js', 'index.html']) {
+for (const f of ['chromasweep.wasm', 'chromasweep.js', 'worker.js', 'index.html']) {
   const body = await readFile(join(site, f));
   console.log(`${f}: ${body.length} bytes, ${gzipSync(body, { level: 9 }).length} gzipped`);
 }

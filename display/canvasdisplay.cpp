@@ -1,19 +1,22 @@
-// The canvas display. How a frame is made, in the browser's animation-frame
-// callback (JavaScript below, calling back into this file):
-//   1. canvasframe() turns the palette into 256 RGBA colours (6-bit v becomes
-//      8-bit (v * 255 + 31) / 63) and runs the screen memory through them
-//      into an RGBA buffer of the mode's size, which becomes an ImageData on a small
-//      canvas of the mode's size.
-//   2. The picture's place on the page's canvas, which has the viewport's
-//      size in device pixels (devicePixelRatio, fractional ones too), is the
-//      window's (picture.h): the largest 4:3 rectangle, black bars.
+// The canvas display. The program runs in a Web Worker; the page's main
+// thread owns the canvas. How a frame is made:
+//   1. At each animation frame the page asks the worker for a picture for
+//      its canvas's size. The worker answers at the program's next give-way
+//      (the key test): canvasfit() places the picture, canvasscreen() and
+//      canvascolours() give a copy of screen memory and the palette as 256
+//      RGBA colours (6-bit v becomes 8-bit (v * 255 + 31) / 63), sent to the
+//      page as transferred buffers.
+//   2. The page runs the screen through the colours into an ImageData on a
+//      small canvas of the mode's size. The picture's place on the page's
+//      canvas, which has the viewport's size in device pixels
+//      (devicePixelRatio, fractional ones too), is the window's (picture.h):
+//      the largest 4:3 rectangle, black bars.
 //   3. The small canvas is enlarged by the largest integer factor that fits
 //      with nearest-pixel sampling onto a second canvas, which is drawn to
 //      the rectangle with smoothing ("sharp bilinear": every cell the same
 //      size, only its edge pixels blended); at an exact factor it is drawn
 //      1:1.
-// At most one frame per animation frame, and none while nothing changed the
-// picture's place and the program has not run since (a paused, hidden page).
+// At most one picture is asked for at a time, none while the page is hidden.
 #include "display/canvasdisplay.h"
 
 #include "display/picture.h"
@@ -30,7 +33,8 @@ namespace {
 // place as last fitted (x, y, w, h, factor, exact).
 struct canvasstate {
     int width = 0, height = 0;
-    std::vector<std::uint32_t> rgba; // a colour a pixel, row by row
+    std::vector<std::uint8_t> screen; // a copy of screen memory, row by row
+    std::uint32_t colours[256];       // the palette as shown
     int fit[6] = {0, 0, 0, 0, 1, 0};
 };
 canvasstate c;
@@ -47,7 +51,7 @@ EM_ASYNC_JS(void, giveway, (), { await Module.chromasweepYield(); });
 int canvasopen(int width, int height) {
     c.width = width;
     c.height = height;
-    c.rgba.assign(static_cast<std::size_t>(width) * height, 0);
+    c.screen.assign(static_cast<std::size_t>(width) * height, 0);
     startframes(width, height);
     return 0;
 }
@@ -81,17 +85,17 @@ void canvaspresent() {
     presentnow();
 }
 
-// Called by the page's frame callback: step 1, the RGBA frame of what
-// screen and palette memory hold now. Returns where it is.
-extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* canvasframe() {
-    std::uint32_t lut[256]; // bytes R, G, B, A in this little-endian memory
-    colourwords(lut, ABGR8888);
-    std::uint32_t* out = c.rgba.data();
-    for (int y = 0; y < c.height; ++y) {
-        const graph::index8* src = graph::video + graph::screenoffset(0, y);
-        for (int x = 0; x < c.width; ++x) *out++ = lut[graph::load(src[x])];
-    }
-    return reinterpret_cast<std::uint8_t*>(c.rgba.data());
+// Step 1, asked for at a give-way: a copy of screen memory (one palette
+// index a pixel, row by row) and the palette as 256 colours, bytes R, G, B, A
+// in this little-endian memory; the page's thread runs the one through the
+// other into its ImageData. Each returns where it is.
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* canvasscreen() {
+    copyscreen(c.screen.data());
+    return c.screen.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t* canvascolours() {
+    colourwords(c.colours, ABGR8888);
+    return c.colours;
 }
 
 // Step 2 for a canvas of outw x outh device pixels: x, y, w, h, factor,

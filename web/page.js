@@ -2,13 +2,13 @@
 // The page around the program: the warning and Start, the seed from the
 // address, full screen, the canvas's frames, keys, pausing while hidden, and
 // the end screen. The program itself (chromasweep.js, .wasm) runs its own
-// driver; it calls back here through the functions given to its module.
+// driver in a worker (worker.js); they meet by messages, listed there.
 (function () {
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
   // Only a browser driven by automation may skip the warning (the tests).
   const automated = navigator.webdriver === true;
-  let mod = null;
+  let worker = null;
   let started = false;
   let running = false;
   let wasFullscreen = false;
@@ -72,19 +72,27 @@
   let small = null, smallctx = null, big = null, bigctx = null, image = null;
   let width = 0, height = 0; // the mode's, from chromasweepStartFrames
 
-  function present() {
-    if (mod === null || small === null) return;
+  // The canvas's size in device pixels now.
+  function canvassize() {
     const dpr = window.devicePixelRatio || 1;
-    const w = Math.max(1, Math.round(window.innerWidth * dpr));
-    const h = Math.max(1, Math.round(window.innerHeight * dpr));
+    return [Math.max(1, Math.round(window.innerWidth * dpr)),
+      Math.max(1, Math.round(window.innerHeight * dpr))];
+  }
+
+  // Draws a picture the worker sent: its screen through its colours, placed
+  // by its fit (x, y, w, h, factor, exact) on the canvas.
+  function present(m) {
+    if (small === null) return;
+    const [w, h] = canvassize();
     if (screen.width !== w || screen.height !== h) {
       screen.width = w;
       screen.height = h;
     }
-    const at = mod._canvasfit(w, h) >> 2;
-    const fit = mod.HEAP32.slice(at, at + 6); // x, y, w, h, factor, exact
-    const frame = mod._canvasframe();
-    image.data.set(mod.HEAPU8.subarray(frame, frame + width * height * 4));
+    const fit = m.fit;
+    const pixels = new Uint8Array(m.screen);
+    const colours = new Uint32Array(m.colours);
+    const out = new Uint32Array(image.data.buffer);
+    for (let i = 0; i < pixels.length; ++i) out[i] = colours[pixels[i]];
     smallctx.putImageData(image, 0, 0);
     const ctx = screen.getContext('2d', { alpha: false });
     ctx.fillStyle = '#000';
@@ -106,15 +114,27 @@
     ctx.drawImage(big, fit[0], fit[1], fit[2], fit[3]);
   }
 
-  // The share of the one thread that frames take, for the benchmark.
-  let presents = 0, presentms = 0;
+  // One picture asked for at a time, at an animation frame; the time the
+  // page's thread spends drawing them, for the benchmark.
+  let presents = 0, presentms = 0, asked = false, generationsnow = 0;
+  // (The benchmark alone may turn pictures off: ?presents=off, automated.)
+  const presenting = !(automated && params.get('presents') === 'off');
   function frame() {
     if (!running) return;
+    if (!asked && presenting) {
+      const [w, h] = canvassize();
+      worker.postMessage({ type: 'frame', w: w, h: h });
+      asked = true;
+    }
+    requestAnimationFrame(frame);
+  }
+  function framecame(m) {
+    asked = false;
+    generationsnow = m.generations;
     const t0 = performance.now();
-    present();
+    present(m);
     presentms += performance.now() - t0;
     ++presents;
-    requestAnimationFrame(frame);
   }
 
   function startframes(w, h) {
@@ -136,59 +156,37 @@
     running = false;
   }
 
-  // --- giving way -----------------------------------------------------------
-  // A message through a channel runs after the browser's other tasks, with
-  // no timer clamp; while the page is hidden, not until it is shown again.
-  const channel = new MessageChannel();
-  const waiting = [];
-  channel.port1.onmessage = () => {
-    const resolve = waiting.shift();
-    if (resolve) resolve();
-  };
-  function giveway() {
-    return new Promise((resolve) => {
-      const go = () => {
-        waiting.push(resolve);
-        channel.port2.postMessage(0);
-      };
-      if (!document.hidden) return go();
-      const shown = () => {
-        if (document.hidden) return;
-        document.removeEventListener('visibilitychange', shown);
-        go();
-      };
-      document.addEventListener('visibilitychange', shown);
-    });
-  }
+  // --- a hidden page pauses the run (the worker waits at its give-way) ------
+  document.addEventListener('visibilitychange', () => {
+    if (worker !== null) worker.postMessage({ type: 'visible', on: !document.hidden });
+  });
 
   // --- keys and full screen ---------------------------------------------------
   const modifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock',
     'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super'];
   document.addEventListener('keydown', (e) => {
-    if (!running || mod === null || e.repeat || modifiers.includes(e.key)) return;
+    if (!running || worker === null || e.repeat || modifiers.includes(e.key)) return;
     e.preventDefault();
     const code = e.key.length === 1 ? e.key.charCodeAt(0) & 0xff : 0;
-    mod._webkey(code !== 0 ? code : 0x100 + (e.keyCode & 0xff));
+    worker.postMessage({ type: 'key', code: code !== 0 ? code : 0x100 + (e.keyCode & 0xff) });
   });
   // Leaving full screen ends the run, as closing the window does.
   document.addEventListener('fullscreenchange', () => {
     const now = document.fullscreenElement != null;
-    if (running && wasFullscreen && !now && mod !== null) mod._webkey(27);
+    if (running && wasFullscreen && !now && worker !== null)
+      worker.postMessage({ type: 'key', code: 27 });
     wasFullscreen = now;
   });
 
   // --- the end ----------------------------------------------------------------
-  function ended(n, s, status) {
+  function ended(n, s, status, left) {
     running = false;
     if (automated && generations !== null) {
       // The tests read what the run left; the picture stays on the canvas.
-      const copy = (at, n) => mod.HEAPU8.slice(at, at + n);
       window.chromasweep = {
         generations: n, seed: s, status: status, ms: performance.now() - begun,
         presents: presents, presentms: presentms,
-        grid: Array.from(copy(mod._webgrid(), width * height)),
-        screen: Array.from(copy(mod._webscreen(), width * height)),
-        palette: Array.from(copy(mod._webpalette(), 768)),
+        grid: left.grid, screen: left.screen, palette: left.palette,
       };
       document.title = 'chromasweep: done';
       return;
@@ -219,34 +217,35 @@
       } catch (e) { /* no full screen here */ }
     }
     document.body.classList.add('running');
-    const config = {
-      print: print,
-      printErr: print,
-      chromasweepStartFrames: startframes,
-      chromasweepStopFrames: stopframes,
-      chromasweepPresent: present,
-      chromasweepYield: giveway,
-      chromasweepEnded: ended,
-    };
-    createChromasweep(config).then((m) => {
-      mod = m;
-      begun = performance.now();
-      if (automated) window.chromasweepGenerations = () => m._webgenerations();
-      m.callMain([seed === null ? '' : String(seed), generations === null ? '-1' : String(generations)]);
-    }).catch((e) => {
+    const failed = (why) => {
       document.body.classList.remove('running');
-      problem('chromasweep could not start: ' + e);
-    });
+      problem('chromasweep could not start: ' + why);
+    };
+    try {
+      worker = new Worker('worker.js');
+    } catch (e) {
+      return failed(e);
+    }
+    worker.onerror = (e) => failed(e.message || 'worker.js could not be loaded.');
+    worker.onmessage = (e) => {
+      const m = e.data;
+      if (m.type === 'print') print(m.text);
+      else if (m.type === 'start') startframes(m.w, m.h);
+      else if (m.type === 'stop') stopframes();
+      else if (m.type === 'frame') framecame(m);
+      else if (m.type === 'generations') generationsnow = m.n;
+      else if (m.type === 'ended') ended(m.n, m.seed, m.status, m.left);
+      else if (m.type === 'failed') failed(m.why);
+    };
+    begun = performance.now();
+    if (automated) window.chromasweepGenerations = () => generationsnow;
+    worker.postMessage({ type: 'visible', on: !document.hidden });
+    worker.postMessage({ type: 'run', seed: seed, generations: generations });
   }
 
-  const script = document.createElement('script');
-  script.src = 'chromasweep.js';
-  script.onload = () => {
-    if (!usable) return;
-    if (automated && generations !== null) return start(false);
-    $('start').disabled = false;
-  };
-  script.onerror = () => problem('chromasweep.js could not be loaded.');
   $('start').addEventListener('click', () => start(true));
-  if (usable) document.body.appendChild(script);
+  if (usable) {
+    if (automated && generations !== null) start(false);
+    else $('start').disabled = false;
+  }
 })();

@@ -158,8 +158,8 @@ test('Start runs it; a key ends it at once with the seed on the end screen', asy
   assert.match(text, /^ended after [1-9][0-9]* generations, seed 77$/);
   assert.equal(await page.$eval('#link', (e) => e.getAttribute('href')), '/?seed=77');
   assert.deepEqual(problems, []);
-  // Only the page's own three files were asked for, each once: one run.
-  assert.deepEqual([...served].sort(), ['/', '/chromasweep.js', '/chromasweep.wasm']);
+  // Only the page's own four files were asked for, each once: one run.
+  assert.deepEqual([...served].sort(), ['/', '/chromasweep.js', '/chromasweep.wasm', '/worker.js']);
   await page.close();
 });
 

@@ -1,0 +1,104 @@
+'use strict';
+// The automaton's thread in the browser: a dedicated worker that runs the
+// program's own driver (chromasweep.js, .wasm), as the native program runs
+// it, while the page's main thread owns the canvas, full screen, keys and
+// visibility, as the window's display thread does. They meet by messages:
+//   page -> worker: run {seed, generations}; frame {w, h} (a picture is
+//     wanted for a canvas of w x h device pixels); key {code}; visible {on}
+//   worker -> page: print {text}; start {w, h}; stop; frame {screen,
+//     colours, fit, generations}; generations {n}; ended {...}; failed {why}
+// Messages reach the worker only while the program gives way (at its key
+// test, at most every 8 ms): keys, visibility and frame requests are
+// answered there, the frame with a copy of screen memory and the palette as
+// colours (transferred buffers: no shared memory, no special headers).
+importScripts('chromasweep.js');
+
+let mod = null;
+let visible = true;
+let lastcount = 0; // when the generations were last told
+const shown = []; // who waits for the page to be shown again
+
+// Giving way: a message through a channel runs after the worker's other
+// tasks (the page's messages among them), with no timer clamp; while the
+// page is hidden, not until it is shown again.
+const channel = new MessageChannel();
+const waiting = [];
+channel.port1.onmessage = () => {
+  const resolve = waiting.shift();
+  if (resolve) resolve();
+};
+function giveway() {
+  if (mod !== null && performance.now() - lastcount > 100) {
+    lastcount = performance.now();
+    postMessage({ type: 'generations', n: mod._webgenerations() });
+  }
+  return new Promise((resolve) => {
+    const go = () => {
+      waiting.push(resolve);
+      channel.port2.postMessage(0);
+    };
+    if (visible) go(); else shown.push(go);
+  });
+}
+
+let canvasw = 1, canvash = 1; // the page's canvas, as last asked
+// The picture now, for a canvas of w x h: screen memory, the palette as
+// 32-bit colours, and where the picture goes (x, y, w, h, factor, exact).
+function sendframe(w, h) {
+  if (mod === null) return;
+  const at = mod._canvasfit(w, h) >> 2;
+  const fit = Array.from(mod.HEAP32.subarray(at, at + 6));
+  const screen = mod._canvasscreen();
+  const colours = mod._canvascolours();
+  const pixels = mod.HEAPU8.slice(screen, screen + width * height);
+  const words = mod.HEAPU8.slice(colours, colours + 1024);
+  postMessage({ type: 'frame', screen: pixels.buffer, colours: words.buffer, fit: fit,
+    generations: mod._webgenerations() }, [pixels.buffer, words.buffer]);
+}
+
+let width = 0, height = 0;
+onmessage = (e) => {
+  const m = e.data;
+  if (m.type === 'run') return run(m);
+  if (m.type === 'frame') {
+    canvasw = m.w;
+    canvash = m.h;
+    return sendframe(m.w, m.h);
+  }
+  if (m.type === 'key' && mod !== null) return mod._webkey(m.code);
+  if (m.type === 'visible') {
+    visible = m.on;
+    while (visible && shown.length > 0) shown.shift()();
+  }
+};
+
+function run(m) {
+  const print = (text) => postMessage({ type: 'print', text: String(text) });
+  createChromasweep({
+    print: print,
+    printErr: print,
+    chromasweepStartFrames: (w, h) => {
+      width = w;
+      height = h;
+      postMessage({ type: 'start', w: w, h: h });
+    },
+    chromasweepStopFrames: () => postMessage({ type: 'stop' }),
+    chromasweepPresent: () => sendframe(canvasw, canvash),
+    chromasweepYield: giveway,
+    chromasweepEnded: (n, seed, status) => {
+      const left = {};
+      if (m.generations !== null) {
+        // What the run left, for the tests.
+        const copy = (at, count) => Array.from(mod.HEAPU8.subarray(at, at + count));
+        left.grid = copy(mod._webgrid(), width * height);
+        left.screen = copy(mod._webscreen(), width * height);
+        left.palette = copy(mod._webpalette(), 768);
+      }
+      postMessage({ type: 'ended', n: n, seed: seed, status: status, left: left });
+    },
+  }).then((made) => {
+    mod = made;
+    mod.callMain([m.seed === null ? '' : String(m.seed),
+      m.generations === null ? '-1' : String(m.generations)]);
+  }).catch((err) => postMessage({ type: 'failed', why: String(err) }));
+}
