@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/quote.h"
+#include "cli/version.h"
 #include "platform/stdfds.h"
 
 #include <unistd.h>
@@ -66,4 +67,9 @@ void finishstdout(const char* program) {
         std::exit(1);
     }
     std::exit(0);
+}
+
+void printversion(const char* program) {
+    std::printf("%s %s\n", program, CHROMASWEEP_VERSION);
+    finishstdout(program);
 }

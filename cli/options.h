@@ -31,3 +31,6 @@ std::string optionerror(int c, char** argv, const std::vector<option>& longs);
 // Ends after --help or --version: 0, or 1 with a message when standard
 // output could not be written, as GNU tools do.
 [[noreturn]] void finishstdout(const char* program);
+
+// --version: "PROGRAM VERSION" (the project's), then finishstdout.
+[[noreturn]] void printversion(const char* program);

@@ -3,7 +3,6 @@
 // the last generation asked for, and writes what the screen, palette and grid
 // hold then. See usage() and the man page.
 #include "cli/options.h"
-#include "cli/version.h"
 #include "display/memdisplay.h"
 #include "driver.h"
 #include "headless/recorder.h"
@@ -332,8 +331,7 @@ void parse(int argc, char** argv) {
             usage(stdout);
             finishstdout(PROGRAM);
         case VERSION:
-            std::printf("%s %s\n", PROGRAM, CHROMASWEEP_VERSION);
-            finishstdout(PROGRAM);
+            printversion(PROGRAM);
         default:
             badusage(optionerror(c, argv, longs));
         }

@@ -8,7 +8,6 @@
 #include "automaton/grid.h"
 #include "cli/options.h"
 #include "cli/quote.h"
-#include "cli/version.h"
 #include "display/saverdisplay.h"
 #include "driver.h"
 #include "graphics/draw.h"
@@ -151,8 +150,7 @@ void parse(int argc, char** argv) {
             usage();
             finishstdout(PROGRAM);
         case VERSION:
-            std::printf("%s %s\n", PROGRAM, CHROMASWEEP_VERSION);
-            finishstdout(PROGRAM);
+            printversion(PROGRAM);
         default:
             badusage(optionerror(c, argv, longs));
         }
