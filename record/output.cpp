@@ -32,10 +32,13 @@ std::vector<outfile*> planned; // every output holding a descriptor or a file
 // The outputs' bookkeeping (the planned list, temporary names,
 // placeholders, folders) changes under books, one thread at a time, with the
 // stop signals held off in that thread; stopnow(), run from a signal handler
-// on another thread, waits while editing says a change is under way, so it
-// always finds the bookkeeping whole.
+// on another thread, says it is stopping and waits while editing says a
+// change is under way; a change that would start after that never does (its
+// thread waits for the process to end), so the handler always finds the
+// bookkeeping whole.
 std::mutex books;
 std::atomic<int> editing{0};
+std::atomic<bool> stopping{false};
 void holdstops(sigset_t& old) {
     sigset_t stops;
     sigemptyset(&stops);
@@ -43,6 +46,11 @@ void holdstops(sigset_t& old) {
     pthread_sigmask(SIG_BLOCK, &stops, &old);
     books.lock();
     editing.fetch_add(1);
+    if (stopping.load()) {
+        editing.fetch_sub(1);
+        books.unlock();
+        for (;;) pause(); // the stop handler ends the process
+    }
 }
 void releasestops(const sigset_t& old) {
     editing.fetch_sub(1);
@@ -570,8 +578,9 @@ void abandonoutputs() {
 }
 
 void stopnow() {
-    // planned is whole once no other thread is changing it (holdstops):
-    // only system calls from now on.
+    // planned is whole once no other thread is changing it (holdstops), and
+    // none starts to: only system calls from now on.
+    stopping.store(true);
     while (editing.load() != 0) sched_yield();
     for (const outfile* out : planned) {
         if (out->dirfd < 0) continue;
