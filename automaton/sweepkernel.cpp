@@ -180,6 +180,12 @@ inline __m128i loadwords(const std::uint16_t* at) {
 inline __m128i nonzero(__m128i v) {
     return _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_set1_epi8(1));
 }
+inline void storebytes(std::uint8_t* at, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+}
+inline void storewords(std::uint16_t* at, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+}
 #endif
 
 #ifdef SWEEPWIDE
@@ -1023,6 +1029,31 @@ void boxrow(const std::uint8_t* v, rowbox* box, int lo, int hi) {
         sum.hi = _mm256_add_epi16(sum.hi, _mm256_unpackhi_epi8(e, zero));
         storesums(box->sum + x, sum);
     });
+#elif defined(SWEEPSIMD)
+    // Written out in 128-bit steps: not every compiler vectorises the loop
+    // below (Clang, for WebAssembly, leaves it scalar).
+    chunks<16>(lo, hi, [&](int x) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i a = loadbytes(v + x - 2), b = loadbytes(v + x - 1), c = loadbytes(v + x),
+                      d = loadbytes(v + x + 1), e = loadbytes(v + x + 2);
+        // 5 less the zeros (a compare gives -1 for each)
+        const __m128i zeros = _mm_add_epi8(
+            _mm_add_epi8(_mm_add_epi8(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero)),
+                         _mm_add_epi8(_mm_cmpeq_epi8(c, zero), _mm_cmpeq_epi8(d, zero))),
+            _mm_cmpeq_epi8(e, zero));
+        storebytes(box->count + x, _mm_add_epi8(zeros, _mm_set1_epi8(5)));
+        // the sums as 16-bit values, lanes 0 to 7 and 8 to 15
+        const __m128i lo = _mm_add_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                          _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero))),
+            _mm_unpacklo_epi8(e, zero));
+        const __m128i hi = _mm_add_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
+                          _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero))),
+            _mm_unpackhi_epi8(e, zero));
+        storewords(box->sum + x, lo);
+        storewords(box->sum + x + 8, hi);
+    });
 #else
     for (int x = lo; x <= hi; ++x) {
         box->count[x] = static_cast<std::uint8_t>(nz(v[x - 2]) + nz(v[x - 1]) + nz(v[x]) +
@@ -1075,6 +1106,28 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
         }
         putsums(q, sums[0], sums[1]);
     });
+#elif defined(SWEEPSIMD)
+    // The loop below in 128-bit steps (for compilers that leave it scalar).
+    chunks<16>(xlo, xhi, [&](int x) {
+        const int q = x + OFF;
+        const __m128i cx = loadbytes(clx + x); // count | liveness << 7
+        storebytes(c0 + q, _mm_add_epi8(
+                               _mm_and_si128(cx, _mm_set1_epi8(0x7f)),
+                               _mm_add_epi8(loadbytes(up1->count + x), loadbytes(up2->count + x))));
+        storebytes(live + q, _mm_and_si128(_mm_srli_epi16(cx, 7), _mm_set1_epi8(1)));
+        const __m128i thirdmul = _mm_set1_epi16(static_cast<short>(43691));
+        __m128i thirds[2];
+        for (int k = 0; k < 2; ++k) {
+            const int o = 8 * k;
+            const __m128i sum =
+                _mm_add_epi16(loadwords(sl + x + o), _mm_add_epi16(loadwords(up1->sum + x + o),
+                                                                   loadwords(up2->sum + x + o)));
+            storewords(s0 + q + o, sum);
+            thirds[k] = _mm_srli_epi16(_mm_mulhi_epu16(sum, thirdmul), 1); // as third16
+        }
+        storebytes(v0 + q, _mm_packus_epi16(thirds[0], thirds[1]));
+    });
+    classmasks(qlo, qhi);
 #else
     for (int x = xlo; x <= xhi; ++x) {
         c0[x + OFF] = static_cast<std::uint8_t>((clx[x] & 0x7f) + up1->count[x] + up2->count[x]);
