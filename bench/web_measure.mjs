@@ -5,6 +5,7 @@
 // and with presents off, the native SSE2 kernel's generation (Google
 // Benchmark) between them, and the site's sizes, plain and gzipped.
 //   scripts/web && node bench/web_measure.mjs [BUILD_DIR] [GENERATIONS]
+//   BROWSER=firefox node bench/web_measure.mjs ...   (Debian's firefox-esr, over WebDriver BiDi)
 // (puppeteer-core comes from tests/web: scripts/web installs it there)
 import { createRequire } from 'node:module';
 import { readFile } from 'node:fs/promises';
@@ -21,10 +22,13 @@ const site = join(top, 'build-web', 'site');
 const puppeteer = createRequire(join(top, 'tests', 'web', 'package.json'))('puppeteer-core');
 
 const { server, base } = await serve(site);
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-  args: process.getuid() === 0 ? ['--no-sandbox'] : [],
-});
+const firefox = process.env.BROWSER === 'firefox';
+const browser = await puppeteer.launch(firefox
+  ? { browser: 'firefox', protocol: 'webDriverBiDi', headless: true,
+      executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr' }
+  : { executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+      args: process.getuid() === 0 ? ['--no-sandbox'] : [] });
+console.log(`browser: ${await browser.version()}`);
 try {
   // The page's rate with pictures at the display's rate and with none, in
   // one run, alternating with the native SSE2 kernel's generation.
