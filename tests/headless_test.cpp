@@ -145,6 +145,20 @@ TEST_F(headlesstest, FramesAfterEveryGeneration) {
     EXPECT_EQ(bytes("f/frame-00003.png"), bytes("last.png"));
 }
 
+// Frames encoded side by side (a pool of encoders, a writer in order) are
+// each their own generation's picture: frame n equals a run of n generations.
+TEST_F(headlesstest, EachFrameIsItsGenerationsPicture) {
+    ASSERT_EQ(run("--seed 9 --generations 12 --every 3 --quiet --frames f").status, 0);
+    for (int n : {3, 6, 9, 12}) {
+        const std::string png = "p" + std::to_string(n) + ".png";
+        ASSERT_EQ(
+            run("--seed 9 --quiet --generations " + std::to_string(n) + " --png " + png).status, 0);
+        char frame[32];
+        std::snprintf(frame, sizeof frame, "f/frame-%05d.png", n);
+        EXPECT_EQ(bytes(frame), bytes(png)) << frame;
+    }
+}
+
 TEST_F(headlesstest, FailedWriteLeavesNoFile) {
     // Files may grow to 100 KiB here: the 300 KB grid cannot be written.
     const result r = run("--seed 1 --generations 1 --quiet --grid big --palette small",
