@@ -125,10 +125,11 @@ void usage(std::FILE* out) {
     if (!videoavailable())
         std::fprintf(out, "This build has no --video: FFmpeg's libraries were missing.\n");
     std::fprintf(out, "\n"
-                      "FILE may be '-' or /dev/fd/N (that descriptor, from where it stands), a\n"
-                      "device or a FIFO (written directly), or a file: the outputs that are files\n"
-                      "are written whole, all of them or none, keeping the old files' modes.\n"
-                      "Never to a terminal. Links are followed by the kernel, not by hand.\n"
+                      "FILE may be '-' or /dev/fd/N (that descriptor, from where it stands; so is\n"
+                      "any name of a file the tool was given as a descriptor), a device or a FIFO\n"
+                      "(written directly), or a file: the outputs that are files are written\n"
+                      "whole, all of them or none, keeping the old files' modes, ACLs and\n"
+                      "attributes. Never to a terminal. Links are followed by the kernel.\n"
                       "\n"
                       "Exit status: 0 done; 1 a failure while running or writing; 2 bad usage;\n"
                       "128 + the signal's number when stopped by SIGINT, SIGTERM, SIGHUP or\n"
