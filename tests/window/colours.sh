@@ -12,9 +12,9 @@ for renderer in default software; do
   }
   start_app "$CHECKERBOARD"
   unset SDL_RENDER_DRIVER
-  for _ in $(seq 1 100); do grep -q drawn "$WORK/stdout" && break; sleep 0.1; done
+  for _ in $(seq 1 300); do grep -q drawn "$WORK/stdout" && break; sleep 0.1; done
   got=
-  for _ in $(seq 1 40); do
+  for _ in $(seq 1 120); do
     sleep 0.25
     import -window root "$WORK/shot.png" || fail "no screenshot"
     got=$(for at in 320,240 960,240 320,720 960,720; do

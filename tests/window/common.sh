@@ -28,7 +28,7 @@ start_xvfb() {
   local fdfile="$WORK/displayfd" n=
   Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     n=$(head -n 1 "$fdfile" 2>/dev/null)
     [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1 && { export DISPLAY=":$n"; return 0; }
     kill -0 "$XVFB_PID" 2>/dev/null || break

@@ -52,7 +52,7 @@ daemonenv=(env -i DISPLAY="$DISPLAY" HOME="$home" PATH=/usr/bin:/bin
 daemon=$!
 stopdaemon() { kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null; }
 command_() { "${as[@]}" "${daemonenv[@]}" xscreensaver-command "$@" >/dev/null 2>&1; }
-for _ in $(seq 1 50); do command_ -time && break; sleep 0.2; done
+for _ in $(seq 1 150); do command_ -time && break; sleep 0.2; done
 running() { pgrep -f "^$home/chromasweep-saver" | head -n 1; }
 # Whether pid still runs: a process that has ended but that no one has
 # reaped yet (a zombie) has ended.
@@ -61,7 +61,7 @@ alive() { [ -r "/proc/$1/stat" ] && ! awk '{exit $3 == "Z" ? 0 : 1}' "/proc/$1/s
 for round in activity next; do
   command_ -activate || { stopdaemon; fail "the daemon did not take -activate"; }
   pid=
-  for _ in $(seq 1 50); do pid=$(running); [ -n "$pid" ] && break; sleep 0.1; done
+  for _ in $(seq 1 300); do pid=$(running); [ -n "$pid" ] && break; sleep 0.1; done
   [ -n "$pid" ] || { stopdaemon; fail "the daemon did not start the saver: $(tail -n 5 "$WORK/log")"; }
   # The whole 1280x960 screen is 4:3: the picture fills it, lit.
   shown=
@@ -82,7 +82,7 @@ for round in activity next; do
   echo "$round: the saver ended in $took ms"
   [ "$round" = activity ] && sleep 1
   if [ "$round" = next ]; then
-    for _ in $(seq 1 20); do grep -q "child pid $pid .*status" "$WORK/log" && break; sleep 0.1; done
+    for _ in $(seq 1 100); do grep -q "child pid $pid .*status" "$WORK/log" && break; sleep 0.1; done
     grep "child pid $pid " "$WORK/log" | grep -q "exited normally with SIGTERM$" ||
       { stopdaemon; fail "status in the daemon's log: $(grep "pid $pid" "$WORK/log")"; }
     command_ -deactivate

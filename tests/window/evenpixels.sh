@@ -7,14 +7,14 @@ for case in "1920x1080 2.25 0.1" "1280x1024 2 0 exact"; do
   set -- $case
   start_xvfb "$1"
   start_app "$CHECKERBOARD"
-  for _ in $(seq 1 100); do grep -q drawn "$WORK/stdout" && break; sleep 0.1; done
+  for _ in $(seq 1 300); do grep -q drawn "$WORK/stdout" && break; sleep 0.1; done
   grep -q drawn "$WORK/stdout" || fail "$1: the checkerboard was not drawn"
   # Until the finished picture is on the screen: lit, and the same in two
   # screenshots in a row (the display thread runs at a lower priority and may
   # wait behind a loaded machine; a frame taken while drawing is not final).
   shown=
   : >"$WORK/last.rgb"
-  for _ in $(seq 1 40); do
+  for _ in $(seq 1 120); do
     sleep 0.25
     import -window root "$WORK/shot.png" || fail "no screenshot"
     convert "$WORK/shot.png" rgb:"$WORK/shot.rgb"

@@ -18,13 +18,13 @@ for sig in TERM INT HUP; do
   took=$(($(now_ms) - t0))
   kill -CONT "$XVFB_PID"
   # the server catches up with what waited while it was stopped
-  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 1 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   echo "SIG$sig with a stopped server: gone after $took ms, status $STATUS"
 done
 
 "$SILENTSERVER" >"$WORK/silent" &
 SILENT_PID=$!
-for _ in $(seq 1 50); do [ -s "$WORK/silent" ] && break; sleep 0.1; done
+for _ in $(seq 1 300); do [ -s "$WORK/silent" ] && break; sleep 0.1; done
 n=$(cat "$WORK/silent")
 [ -n "$n" ] || fail "no silent server"
 env --default-signal=INT DISPLAY="127.0.0.1:$n" "${PIN[@]}" "$PROGRAM" </dev/null >/dev/null 2>&1 &

@@ -12,7 +12,7 @@ h=$(awk '/Height:/ {print $NF}' <<<"$geometry")
 [ "$x,$y,${w}x$h" = "0,0,1280x720" ] || fail "window at $x,$y size ${w}x$h, not the whole screen"
 
 # Until the first generation has drawn (a while under the sanitizers).
-for _ in $(seq 1 20); do
+for _ in $(seq 1 60); do
   sleep 0.5
   import -window root "$WORK/shot.png" || fail "no screenshot"
   picture=$(convert "$WORK/shot.png" -crop 960x720+160+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)

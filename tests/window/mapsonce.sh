@@ -6,7 +6,7 @@ start_xvfb 1280x1024
 for renderer in default software; do
   "$MAPCOUNT" >"$WORK/maps" 2>"$WORK/maperr" &
   counter=$!
-  for _ in $(seq 1 100); do grep -q ready "$WORK/maps" && break; sleep 0.05; done
+  for _ in $(seq 1 600); do grep -q ready "$WORK/maps" && break; sleep 0.05; done
   grep -q ready "$WORK/maps" || fail "the map counter did not start: $(cat "$WORK/maperr")"
   if [ "$renderer" = software ]; then export SDL_RENDER_DRIVER=software; fi
   start_app

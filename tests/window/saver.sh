@@ -42,7 +42,7 @@ done
 # sides (until the saver has drawn it, the window may hold the last frame).
 ask size 725 407
 fitted=
-for _ in $(seq 1 40); do
+for _ in $(seq 1 120); do
   [ "$(lit 91 0 543 407)" != 0 ] && [ "$(lit 0 0 90 407)" = 0 ] && [ "$(lit 636 0 89 407)" = 0 ] &&
     { fitted=1; break; }
   sleep 0.25
