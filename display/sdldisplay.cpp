@@ -54,7 +54,10 @@
 // manager never happens. No window can be had when SDL finds no display
 // server: it then falls back silently to its offscreen or dummy video driver,
 // which we take as "no display" unless the user chose that driver with
-// SDL_VIDEODRIVER.
+// SDL_VIDEODRIVER. Our own X error and I/O error handlers survive the
+// display: a lost connection (the server gone, the window killed) ends the
+// program with status 1 and one line, the terminal put back; a GL driver
+// that fails while the renderer starts gives SDL's software renderer.
 #include "display/sdldisplay.h"
 
 #include "display/picture.h"
