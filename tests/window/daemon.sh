@@ -55,8 +55,8 @@ command_() { "${as[@]}" "${daemonenv[@]}" xscreensaver-command "$@" >/dev/null 2
 for _ in $(seq 1 150); do command_ -time && break; sleep 0.2; done
 running() { pgrep -f "^$home/chromasweep-saver" | head -n 1; }
 # Whether pid still runs: a process that has ended but that no one has
-# reaped yet (a zombie) has ended.
-alive() { [ -r "/proc/$1/stat" ] && ! awk '{exit $3 == "Z" ? 0 : 1}' "/proc/$1/stat" 2>/dev/null; }
+# reaped yet (a zombie), or that is being reaped (dead), has ended.
+alive() { [ -r "/proc/$1/stat" ] && ! awk '{exit ($3 == "Z" || $3 == "X") ? 0 : 1}' "/proc/$1/stat" 2>/dev/null; }
 
 for round in activity next; do
   command_ -activate || { stopdaemon; fail "the daemon did not take -activate"; }
@@ -78,7 +78,9 @@ for round in activity next; do
   if [ "$round" = next ]; then command_ -next; else xdotool mousemove_relative 7 7; fi
   while alive "$pid" && [ $(($(now_ms) - t0)) -lt 30000 ]; do sleep 0.01; done # a hang guard
   took=$(($(now_ms) - t0))
-  alive "$pid" && { stopdaemon; fail "$round: still running $took ms later: $(tail -n 12 "$WORK/log")"; }
+  # (once seen ended it has ended: asked again, a process being reaped may
+  # still show for a moment)
+  [ "$took" -lt 30000 ] || { stopdaemon; fail "$round: still running $took ms later: $(tail -n 12 "$WORK/log")"; }
   echo "$round: the saver ended in $took ms"
   [ "$round" = activity ] && sleep 1
   if [ "$round" = next ]; then
