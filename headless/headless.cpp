@@ -101,8 +101,7 @@ struct options {
 };
 
 options opt;
-std::atomic<int> stopsignal{0}; // (lock-free: set by the signal handler)
-long done = 0;                  // generations completed
+long done = 0; // generations completed
 std::chrono::steady_clock::time_point started;
 std::chrono::steady_clock::time_point lastbar;
 volatile bool barshown = false;
@@ -371,18 +370,14 @@ void failwrite(const outfile& out, const std::string& why) {
     fail("cannot write " + quoted(out.name) + ": " + why);
 }
 
-// Writes one output through write(f); a failure is recorded, except one
-// caused by a stop signal, which ends the run anyway.
+// Writes one output through write(f); a failure is recorded. (A stop signal
+// never returns here: its handler ends the process.)
 template <class F> void writeoutput(outfile& out, F write) {
     if (out.kind == OUTNONE || failed) return;
     errno = 0;
-    if (!openoutput(out)) {
-        if (stopsignal == 0) failwrite(out, std::strerror(errno));
-        return;
-    }
+    if (!openoutput(out)) return failwrite(out, std::strerror(errno));
     const bool ok = write(out.f);
-    if (!finishoutput(out, ok && stopsignal == 0) && stopsignal == 0)
-        failwrite(out, std::strerror(errno ? errno : EIO));
+    if (!finishoutput(out, ok)) failwrite(out, std::strerror(errno ? errno : EIO));
 }
 
 void writeraw(outfile& out, const std::vector<unsigned char>& bytes) {
@@ -459,9 +454,7 @@ void writerecorded(long n, const unsigned char* s, const unsigned char* p,
 
 // Hands the generation just run to the recorder and goes on.
 void record() {
-    static snapshot now;
-    takesnapshot(nullptr, now);
-    recordgeneration(done, now.screen.data(), now.palette.data());
+    recordgeneration(done);
 }
 
 // Finishes one animation with end (or, with ok false, frees it with
@@ -484,10 +477,6 @@ void endrecording(bool ok) {
 }
 
 void beforekeytest(cell** pixel) {
-    if (stopsignal != 0) {
-        pushkey(27);
-        return;
-    }
     if (recording() && done > 0 && done % opt.every == 0 && !failed) record();
     if (done == opt.generations || failed) {
         takesnapshot(opt.grid.kind != OUTNONE ? pixel : nullptr, last);
@@ -502,7 +491,6 @@ void beforekeytest(cell** pixel) {
 // write to a stalled reader): nothing half-written stays, what went to a
 // stream stays cut there, and the status tells which signal it was.
 void onsignal(int sig) {
-    stopsignal = sig;
     stopnow();
     if (barshown) {
         [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, "\n", 1);
@@ -510,9 +498,9 @@ void onsignal(int sig) {
     _exit(128 + sig);
 }
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT stop the run at the next generation,
-// or interrupt a write that waits (no SA_RESTART); one ignored at start
-// (nohup) stays ignored. A reader that goes away is a write error, not SIGPIPE.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run at once (onsignal); one
+// ignored at start (nohup) stays ignored. A reader that goes away is a write
+// error, not SIGPIPE.
 void catchsignals() {
     onstopsignals({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, onsignal);
     std::signal(SIGPIPE, SIG_IGN);
@@ -524,20 +512,10 @@ void abandonall() {
     abandonoutputs();
 }
 
-// Stopped by a signal: nothing half-written stays; the status tells which.
-int stopped() {
-    abandonall();
-    if (barshown) std::fputc('\n', stderr);
-    return 128 + stopsignal;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     openstdfds(); // before any file is opened
-    const mode_t mask = umask(0);
-    umask(mask);
-    setfilemask(mask);
     parse(argc, argv);
     if (!opt.frames.empty() && mkdir(opt.frames.c_str(), 0777) != 0 && errno != EEXIST)
         badusage("cannot create " + quoted(opt.frames) + ": " + std::strerror(errno), 1);
@@ -552,19 +530,17 @@ int main(int argc, char** argv) {
     if (recording()) stoprecorder(); // everything handed over is written
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (stopsignal != 0) return stopped();
     if (status != 0) {
         abandonall();
         std::fprintf(stderr, "%s: the run could not start\n", PROGRAM);
         return 1;
     }
     progress(true);
-    endrecording(!failed && stopsignal == 0);
+    endrecording(!failed);
     writeraw(opt.grid, last.grid);
     writeraw(opt.screen, last.screen);
     writeraw(opt.palette, last.palette);
     writepng(opt.png, last.screen.data(), last.palette.data());
-    if (stopsignal != 0) return stopped();
     // Every output is whole: only now does any old file give way.
     std::string why;
     if (!failed &&

@@ -1,15 +1,14 @@
 #include "headless/recorder.h"
 
-#include "automaton/grid.h"
+#include "platform/cpus.h"
+#include "platform/stopsignals.h"
 #include "record/record.h"
-
-#include <sched.h>
+#include "record/snapshot.h"
 
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -24,7 +23,8 @@ enum slotstate {
 struct slot {
     slotstate state = FREE;
     long n = 0;
-    std::vector<unsigned char> screen, palette, png;
+    snapshot shot; // its screen and palette
+    std::vector<unsigned char> png;
 };
 
 // Everything the recorder keeps; lock guards it all but the threads.
@@ -60,7 +60,7 @@ void encoder() {
         }
         next->state = ENCODING;
         hold.unlock();
-        encodepng(next->png, next->screen.data(), next->palette.data());
+        encodepng(next->png, next->shot.screen.data(), next->shot.palette.data());
         hold.lock();
         next->state = READY;
         r.changed.notify_all();
@@ -82,7 +82,7 @@ void writer() {
             continue;
         }
         hold.unlock();
-        r.write(s.n, s.screen.data(), s.palette.data(), s.png);
+        r.write(s.n, s.shot.screen.data(), s.shot.palette.data(), s.png);
         hold.lock();
         s.state = FREE;
         ++r.written;
@@ -91,13 +91,6 @@ void writer() {
 }
 
 } // namespace
-
-int usablecpus() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    const int n = CPU_COUNT(&set);
-    return n < 1 ? 1 : n;
-}
 
 void startrecorder(recordwriter write, bool pngs) {
     const int encoders = pngs ? usablecpus() : 0;
@@ -109,23 +102,23 @@ void startrecorder(recordwriter write, bool pngs) {
     // being filled.
     r.ring.assign(static_cast<std::size_t>(encoders + 2), slot{});
     // The threads start with the stop signals blocked, and keep them so.
-    sigset_t stops, old;
-    sigemptyset(&stops);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, sig);
-    pthread_sigmask(SIG_BLOCK, &stops, &old);
+    sigset_t old;
+    holdstopsignals(old);
     for (int i = 0; i < encoders; ++i) r.pool.emplace_back(encoder);
     r.writer = std::thread(writer);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    restoresignals(old);
 }
 
-void recordgeneration(long n, const unsigned char* screen, const unsigned char* palette) {
+void recordgeneration(long n) {
     std::unique_lock<std::mutex> hold(r.lock);
     slot& s = slotof(r.filled);
     r.changed.wait(hold, [&] { return s.state == FREE; });
+    // Straight into the slot, unlocked: a free slot is this thread's alone.
+    hold.unlock();
     s.n = n;
-    s.screen.assign(screen, screen + GRIDWIDTH * GRIDHEIGHT);
-    s.palette.assign(palette, palette + 768);
+    takesnapshot(nullptr, s.shot);
     s.png.clear();
+    hold.lock();
     s.state = r.pngs ? TOENCODE : READY;
     ++r.filled;
     r.changed.notify_all();

@@ -19,9 +19,8 @@ using recordwriter = void (*)(long n, const unsigned char* screen, const unsigne
 
 // Starts the threads; with pngs, the pool encodes each generation's PNG first.
 void startrecorder(recordwriter write, bool pngs);
-// Hands generation n over (copied), waiting while the recorder is full.
-void recordgeneration(long n, const unsigned char* screen, const unsigned char* palette);
+// Hands generation n over (a copy of screen and palette memory as they are
+// now), waiting while the recorder is full.
+void recordgeneration(long n);
 // Waits until everything handed over is written, then ends the threads.
 void stoprecorder();
-// The CPUs this process may use (its affinity mask), at least 1.
-int usablecpus();

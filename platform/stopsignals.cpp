@@ -57,6 +57,10 @@ void watchdog() {
     dieby(sig);
 }
 
+// The signals onstopsignals() installed a handler for (or found ignored);
+// empty until then (a zeroed set is the empty one).
+sigset_t handled;
+
 // Whether sig was ignored when the process started (and so stays ignored).
 bool ignoredatstart(int sig) {
     struct sigaction old {};
@@ -88,11 +92,21 @@ bool takestopsignal() {
 }
 
 void onstopsignals(std::initializer_list<int> signals, void (*handler)(int)) {
+    sigemptyset(&handled);
     for (int sig : signals) {
+        sigaddset(&handled, sig);
         if (ignoredatstart(sig)) continue;
         struct sigaction sa {};
         sa.sa_handler = handler;
         sigemptyset(&sa.sa_mask);
         sigaction(sig, &sa, nullptr);
     }
+}
+
+void holdstopsignals(sigset_t& old) {
+    pthread_sigmask(SIG_BLOCK, &handled, &old);
+}
+
+void restoresignals(const sigset_t& old) {
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }

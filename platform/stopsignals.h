@@ -10,6 +10,7 @@
 // The headless tool: a handler of its own, run as the signal arrives.
 #pragma once
 
+#include <csignal>
 #include <initializer_list>
 
 // Installs the handlers (once) and starts the watchdog: when a stop signal
@@ -28,3 +29,9 @@ bool takestopsignal();
 // The headless tool's: handler runs on each of signals (but those ignored
 // at start) as it arrives; it interrupts a system call that waits.
 void onstopsignals(std::initializer_list<int> signals, void (*handler)(int));
+
+// Holds off, in the calling thread, the signals onstopsignals() was given
+// (none before it is called), keeping the mask it had in old; and gives the
+// thread that mask back. A thread started while they are held keeps them held.
+void holdstopsignals(sigset_t& old);
+void restoresignals(const sigset_t& old);

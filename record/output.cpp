@@ -1,6 +1,7 @@
 #include "record/output.h"
 
 #include "platform/stdfds.h"
+#include "platform/stopsignals.h"
 
 #include <acl/libacl.h>
 #include <attr/libattr.h>
@@ -21,12 +22,10 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
-#include <pthread.h>
 #include <sched.h>
 
 namespace {
 
-unsigned filemask = 022;
 std::vector<outfile*> planned; // every output holding a descriptor or a file
 
 // The outputs' bookkeeping (the planned list, temporary names,
@@ -40,10 +39,7 @@ std::mutex books;
 std::atomic<int> editing{0};
 std::atomic<bool> stopping{false};
 void holdstops(sigset_t& old) {
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, sig);
-    pthread_sigmask(SIG_BLOCK, &stops, &old);
+    holdstopsignals(old);
     books.lock();
     editing.fetch_add(1);
     if (stopping.load()) {
@@ -55,7 +51,7 @@ void holdstops(sigset_t& old) {
 void releasestops(const sigset_t& old) {
     editing.fetch_sub(1);
     books.unlock();
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    restoresignals(old);
 }
 
 std::string inode(const struct stat& st) {
@@ -191,7 +187,6 @@ int plannew(outfile& out, const std::string& folder, const std::string& base,
     fstat(out.dirfd, &dir);
     out.kind = OUTATOMIC;
     out.base = base;
-    out.mode = 0666 & ~filemask;
     out.seekable = true;
     out.id = inode(dir); // the folder's, with the name: appended, as GCC 12 warns falsely
     out.id += '/';       // on "p" + string
@@ -365,10 +360,6 @@ void removeplaceholder(outfile& out) {
 
 } // namespace
 
-void setfilemask(unsigned mask) {
-    filemask = mask;
-}
-
 std::string withoutslash(const std::string& path) {
     std::string p = path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -541,11 +532,23 @@ int commitoutputs(const std::vector<outfile*>& outs, std::string& why) {
     int status = 0;
     for (outfile* out : outs) {
         if (!out->finished) continue;
-        if (status == 0 && linktemp(*out) &&
-            renameat(out->dirfd, out->temp.c_str(), out->dirfd, out->base.c_str()) == 0) {
-            out->temp.clear();
+        bool renamed = false;
+        if (status == 0 && linktemp(*out)) {
+            // The rename and what it changes in the bookkeeping together,
+            // as the stop handler sees them.
+            sigset_t old;
+            holdstops(old);
+            renamed = renameat(out->dirfd, out->temp.c_str(), out->dirfd, out->base.c_str()) == 0;
+            const int error = errno;
+            if (renamed) {
+                out->temp.clear();
+                out->placeholder = false;
+            }
+            releasestops(old);
+            errno = error;
+        }
+        if (renamed) {
             out->finished = false;
-            out->placeholder = false;
             replaced += (replaced.empty() ? "" : ", ") + quoted(out->name);
             continue;
         }

@@ -44,7 +44,7 @@ struct outfile {
     std::string base;         // OUTATOMIC: the real file's name in that folder
     bool exists = false;      // OUTATOMIC: there is a file to replace
     bool placeholder = false; // made empty through a dangling link; removed unless replaced
-    unsigned mode = 0;        // OUTATOMIC: the mode (and owner) the new file gets
+    unsigned mode = 0;        // OUTATOMIC, a replacement: the old file's mode (and owner)
     int uid = -1, gid = -1;
     int fd = -1;           // OUTDIRECT: the descriptor written
     std::string temp;      // OUTATOMIC: the named temporary file's name in dirfd
@@ -99,5 +99,3 @@ std::string withoutslash(const std::string& path);
 std::string folderof(const std::string& path);
 std::string basenameof(const std::string& path);
 
-// Creates files with 0666 & ~mask, as creat() would (read once at start).
-void setfilemask(unsigned mask);

@@ -13,6 +13,7 @@
 // tool opens only when a video is asked for (videoload.cpp): FFmpeg's
 // libraries pull in over a hundred others, whose start-up alone would
 // multiply the memory of every run.
+#include "platform/cpus.h"
 #include "record/record.h"
 
 extern "C" {
@@ -23,9 +24,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <sched.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -124,14 +125,6 @@ bool encode(AVFrame* frame, std::string& why) {
     }
 }
 
-// The CPUs this process may run on (its affinity mask), at least 1, at most 16.
-int usablecpus() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    const int n = CPU_COUNT(&set);
-    return n < 1 ? 1 : n > 16 ? 16 : n;
-}
-
 std::string modulekind(const std::string& name, bool& needsseek) {
     const videokindrow* k = kindof(name);
     if (k == nullptr) return "unknown kind of video; use .mkv, .webm or .mp4";
@@ -193,7 +186,7 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
         // (lossless: the frames decode the same however many there are).
         // x264 threads by itself; VP9's threads are left as they are (a
         // build that set them crashed).
-        v.codec->thread_count = usablecpus();
+        v.codec->thread_count = std::min(usablecpus(), 16);
         v.codec->thread_type = FF_THREAD_SLICE;
     }
     r = avcodec_open2(v.codec, encoder, &opts);

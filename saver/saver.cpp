@@ -11,13 +11,10 @@
 #include "display/saverdisplay.h"
 #include "driver.h"
 #include "graphics/draw.h"
-#include "graphics/startup.h"
-#include "palette/palette.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
-#include "random/random.h"
 
 #include <fcntl.h>
 #include <getopt.h>

@@ -9,16 +9,13 @@
 #include "display/canvasdisplay.h"
 #include "driver.h"
 #include "platform/clock.h"
-#include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "record/snapshot.h"
 
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <vector>
 
 namespace {
 
