@@ -98,4 +98,3 @@ void stopnow();
 std::string withoutslash(const std::string& path);
 std::string folderof(const std::string& path);
 std::string basenameof(const std::string& path);
-
