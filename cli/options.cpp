@@ -11,6 +11,16 @@
 #include <cstring>
 #include <string>
 
+std::vector<option> longoptions(const commandline& cl) {
+    std::vector<option> longs;
+    for (std::size_t i = 0; i < cl.count; ++i) {
+        const optionrow& o = cl.rows[i];
+        longs.push_back({o.name, o.arg ? required_argument : no_argument, nullptr, o.id});
+    }
+    longs.push_back({nullptr, 0, nullptr, 0});
+    return longs;
+}
+
 void helprow(std::FILE* out, const char* name, const char* arg, const char* help) {
     const std::string left = std::string("--") + name + (arg ? std::string(" ") + arg : "");
     bool first = true;
@@ -23,16 +33,20 @@ void helprow(std::FILE* out, const char* name, const char* arg, const char* help
     }
 }
 
-std::string optionerror(int c, char** argv, const std::vector<option>& longs) {
-    const std::string text = argv[optind - 1];
-    // A short option is a character; a long option's optopt is its id (or 0).
-    if (text.rfind("--", 0) != 0 && optopt >= 0x20)
-        return "invalid option -- " + quoted(std::string(1, char(optopt)));
-    const std::size_t dashes =
-        text.rfind("--", 0) == 0 ? 2 : 1; // -name works with getopt_long_only
-    const std::size_t eq = text.find('=');
+std::string optionerror(int c, const char* parsing, const std::vector<option>& longs,
+                        bool longonly) {
+    const std::string text = parsing ? parsing : "";
+    const bool twodashes = text.rfind("--", 0) == 0;
+    // No program here has short options: the first letter of a cluster is
+    // what getopt refused.
+    if (!twodashes && !longonly && text.size() >= 2)
+        return "invalid option -- " + quoted(text.substr(1, 1));
+    const std::size_t dashes = twodashes ? 2 : 1; // -name works with getopt_long_only
+    const std::size_t eq = text.find('=', dashes);
     const std::string key =
-        text.substr(dashes, eq == std::string::npos ? std::string::npos : eq - dashes);
+        text.size() <= dashes
+            ? std::string()
+            : text.substr(dashes, eq == std::string::npos ? std::string::npos : eq - dashes);
     std::vector<const option*> matches;
     for (const option& o : longs)
         if (o.name && std::strncmp(o.name, key.c_str(), key.size()) == 0) {
@@ -42,6 +56,7 @@ std::string optionerror(int c, char** argv, const std::vector<option>& longs) {
             }
             matches.push_back(&o);
         }
+    if (key.empty()) matches.clear();
     if (matches.size() > 1) {
         std::string all;
         for (const option* o : matches) {
@@ -57,6 +72,82 @@ std::string optionerror(int c, char** argv, const std::vector<option>& longs) {
             return "option " + full + " doesn't allow an argument";
     }
     return "unrecognized option " + quoted(text);
+}
+
+namespace {
+
+// The element getopt parses next: the first at or after optind that looks
+// like an option (getopt moves the others behind the options), or nullptr
+// when there is none or "--" ends the options. (Every option here is long,
+// so getopt is never inside a cluster between calls.)
+const char* nextelement(int argc, char** argv) {
+    for (int i = optind > 0 ? optind : 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (a == nullptr) return nullptr;
+        if (a[0] != '-' || a[1] == '\0') continue;
+        return std::strcmp(a, "--") == 0 ? nullptr : a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int readoptions(int argc, char** argv, const commandline& cl, void (*take)(int, const char*),
+                std::string& why) {
+    const std::vector<option> longs = longoptions(cl);
+    opterr = 0;
+    optind = 0; // from the start, getopt's own state anew
+    for (;;) {
+        const char* parsing = nextelement(argc, argv);
+        const int c = cl.longonly ? getopt_long_only(argc, argv, ":", longs.data(), nullptr)
+                                  : getopt_long(argc, argv, ":", longs.data(), nullptr);
+        if (c == -1) break;
+        if (c == OPTIONHELP || c == OPTIONVERSION) return c;
+        bool known = false;
+        for (std::size_t i = 0; i < cl.count && !known; ++i) known = cl.rows[i].id == c;
+        if (!known) {
+            why = optionerror(c, parsing, longs, cl.longonly);
+            return 2;
+        }
+        take(c, optarg);
+    }
+    if (optind < argc) {
+        why = "unexpected argument " + quoted(argv[optind]);
+        return 2;
+    }
+    return 0;
+}
+
+void parseoptions(int argc, char** argv, const commandline& cl, void (*take)(int, const char*),
+                  void (*refuse)(const std::string&)) {
+    std::string why;
+    switch (readoptions(argc, argv, cl, take, why)) {
+    case 0:
+        return;
+    case OPTIONHELP:
+        if (cl.usage) cl.usage(stdout);
+        for (std::size_t i = 0; i < cl.count; ++i)
+            helprow(stdout, cl.rows[i].name, cl.rows[i].arg, cl.rows[i].help);
+        if (cl.usagetail) cl.usagetail(stdout);
+        finishstdout(cl.program);
+    case OPTIONVERSION:
+        printversion(cl.program);
+    default:
+        refuse(why);
+        std::abort(); // (refuse does not return)
+    }
+}
+
+bool wholenumber(const char* name, const char* text, long min, long max, long& value,
+                 std::string& why) {
+    const std::size_t n = std::strlen(text);
+    bool digits = n > 0 && n <= 10;
+    for (std::size_t k = 0; digits && k < n; ++k) digits = text[k] >= '0' && text[k] <= '9';
+    value = digits ? std::strtol(text, nullptr, 10) : -1;
+    if (digits && value >= min && value <= max) return true;
+    why = std::string("--") + name + ": " + quoted(text) + " is not a number from " +
+          std::to_string(min) + " to " + std::to_string(max);
+    return false;
 }
 
 void finishstdout(const char* program) {

@@ -1,6 +1,8 @@
-// What the tools' command lines share: each tool keeps its options in one
+// What the programs' command lines share: each keeps its options in one
 // table of rows with a name, an argument (nullptr: none), an id and a help
-// text; from it come getopt's option list and the --help rows.
+// text; from it come getopt's option list, the --help rows and the one
+// parse loop, which answers --help and --version and words every usage
+// error as GNU's getopt does.
 #pragma once
 
 #include <getopt.h>
@@ -10,23 +12,59 @@
 #include <string>
 #include <vector>
 
-// getopt_long's list for a table of rows, ended by its zero row.
-template <class Row, std::size_t N> std::vector<option> longoptions(const Row (&table)[N]) {
-    std::vector<option> longs;
-    for (const Row& o : table)
-        longs.push_back({o.name, o.arg ? required_argument : no_argument, nullptr, o.id});
-    longs.push_back({nullptr, 0, nullptr, 0});
-    return longs;
-}
+// The ids of the rows every table ends with.
+enum { OPTIONHELP = 0x1000, OPTIONVERSION = 0x1001 };
+
+struct optionrow {
+    const char* name;
+    const char* arg; // nullptr: takes no value
+    int id;
+    const char* help;
+};
+
+// A program's command line: its name, its table, and how it reads options
+// (longonly: -name as well as --name, as XScreenSaver's modules do).
+struct commandline {
+    const char* program;
+    const optionrow* rows;
+    std::size_t count;
+    bool longonly;
+    void (*usage)(std::FILE* out);     // --help's text before the rows' ...
+    void (*usagetail)(std::FILE* out); // ... and after them
+};
+
+// getopt_long's list for a table, ended by its zero row.
+std::vector<option> longoptions(const commandline& cl);
 
 // One row of --help: "  --name ARG        help", the help's further lines
 // (split at '\n') indented under the first.
 void helprow(std::FILE* out, const char* name, const char* arg, const char* help);
 
-// getopt's own complaint about the option at argv[optind - 1] (c is what
-// getopt returned: ':' or '?', with opterr 0), in its wording, with the
+// getopt's own complaint (c is what it returned: ':' or '?', with opterr 0)
+// about the command-line element it was parsing, in its wording, with the
 // user's text quoted.
-std::string optionerror(int c, char** argv, const std::vector<option>& longs);
+std::string optionerror(int c, const char* parsing, const std::vector<option>& longs,
+                        bool longonly);
+
+// Reads argv with getopt (from its first element, whatever getopt read
+// before): take(id, value) for each option in order (value nullptr for one
+// without). 0 when every element was taken; OPTIONHELP or OPTIONVERSION as
+// soon as one of those comes; else 2, with the usage error in why. Touches
+// nothing but getopt's state and argv's order.
+int readoptions(int argc, char** argv, const commandline& cl,
+                void (*take)(int id, const char* value), std::string& why);
+
+// The program's parse: readoptions, then --help (the usage and the rows) or
+// --version written and the process ended (finishstdout); a usage error
+// handed to refuse, which must not return.
+void parseoptions(int argc, char** argv, const commandline& cl,
+                  void (*take)(int id, const char* value), void (*refuse)(const std::string& why));
+
+// A whole decimal number from min to max (no sign, at most 10 digits):
+// true with value set, else false with why "--NAME: 'TEXT' is not a number
+// from MIN to MAX".
+bool wholenumber(const char* name, const char* text, long min, long max, long& value,
+                 std::string& why);
 
 // Ends after --help or --version: 0, or 1 with a message when standard
 // output could not be written, as GNU tools do.

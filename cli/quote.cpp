@@ -33,6 +33,14 @@ std::string quoted(const std::string& name) {
             if (i + static_cast<std::size_t>(k) >= name.size() ||
                 (static_cast<unsigned char>(name[i + k]) & 0xc0) != 0x80)
                 len = 0;
+        // Only the shortest form of a character up to U+10FFFF, and no
+        // surrogate, is valid UTF-8: each lead byte limits its second byte.
+        if (len >= 3) {
+            const auto b1 = static_cast<unsigned char>(name[i + 1]);
+            if ((c == 0xe0 && b1 < 0xa0) || (c == 0xed && b1 >= 0xa0) || (c == 0xf0 && b1 < 0x90) ||
+                (c == 0xf4 && b1 >= 0x90))
+                len = 0;
+        }
         if (len == 2 && c == 0xc2 && static_cast<unsigned char>(name[i + 1]) < 0xa0) len = 0; // C1
         if (len == 1 && (c < 0x20 || c == 0x7f)) len = 0;
         // Bidirectional controls (U+202A to U+202E, U+2066 to U+2069) would

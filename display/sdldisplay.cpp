@@ -37,7 +37,9 @@
 //
 // Between frames the thread reads window events: a key press (not a repeat,
 // not a modifier alone) becomes a keystroke; closing the window becomes ESC,
-// so the run ends through the program's own shutdown. SIGINT, SIGTERM and
+// so the run ends through the program's own shutdown, and so does the
+// window's being destroyed by another client (its DestroyNotify, or an X
+// error about it): nothing more is drawn then. SIGINT, SIGTERM and
 // SIGHUP are caught by stopsignals.cpp, which also ends a process whose
 // shutdown hangs on a display server that no longer answers.
 //
@@ -116,8 +118,16 @@ void fail(const char* what) {
 // any other failure there has its own line).
 std::atomic<int> xerrors{0};
 std::atomic<bool> quietx{false};
+std::atomic<unsigned long> xwindow{0}; // the window's X id, once made
+std::atomic<bool> windowgone{false};   // another client destroyed it
 int onxerror(Display* x, XErrorEvent* e) {
-    if (xerrors.fetch_add(1) == 0 && !quietx.load()) {
+    const unsigned long own = xwindow.load();
+    if (own != 0 && e->resourceid == own &&
+        (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+        windowgone.store(true); // not a fault of ours: the run ends as on a close
+        return 0;
+    }
+    if (xerrors.fetch_add(1) == 0 && !quietx.load() && !windowgone.load()) {
         char text[128];
         XGetErrorText(x, e->error_code, text, sizeof text);
         std::fprintf(stderr, "chromasweep: X error: %s\n", text);
@@ -138,6 +148,7 @@ int onxioerror(Display*) {
 // On X11, takes the window off the screen at once, so that SDL's own
 // hiding finds it unmapped and does not wait for a window manager.
 void unmapnow() {
+    if (windowgone.load()) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(d.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -186,6 +197,12 @@ void handle(const SDL_Event& e) {
         return;
     case SDL_QUIT:
         pushkey(27);
+        return;
+    case SDL_SYSWMEVENT:
+        if (e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+            e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+            e.syswm.msg->msg.x11.event.xdestroywindow.window == xwindow.load())
+            windowgone.store(true);
         return;
     default:
         return;
@@ -383,6 +400,12 @@ int openwindow() {
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(d.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        xwindow.store(info.info.x11.window);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // to see its DestroyNotify
+    }
     quietx.store(false);
     return 0;
 }
@@ -406,9 +429,19 @@ void run() {
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::nanoseconds(1000000000 / 60);
     auto next = clock::now();
+    bool told = false; // that the window is gone
     while (!d.stop.load(std::memory_order_relaxed)) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
+        if (windowgone.load()) {
+            // Destroyed by another client: the run ends as on a close, and
+            // nothing more is drawn into a window that is not there.
+            if (!told) pushkey(27);
+            told = true;
+            quietx.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         if (SDL_GetWindowFlags(d.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
             if (SDL_WaitEventTimeout(&e, 100)) handle(e);
             next = clock::now();

@@ -53,14 +53,6 @@ enum optionid {
     SCREEN,
     PALETTE,
     QUIET,
-    HELP,
-    VERSION
-};
-struct optionrow {
-    const char* name;
-    const char* arg; // nullptr: takes no value
-    int id;
-    const char* help;
 };
 const optionrow optiontable[] = {
     {"seed", "N", SEED,
@@ -84,8 +76,8 @@ const optionrow optiontable[] = {
     {"screen", "FILE", SCREEN, "the screen memory, raw, row by row"},
     {"palette", "FILE", PALETTE, "the 256 palette entries, 768 bytes of 6-bit red, green, blue"},
     {"quiet", nullptr, QUIET, "no progress bar and no summary line"},
-    {"help", nullptr, HELP, "this text"},
-    {"version", nullptr, VERSION, "the version"},
+    {"help", nullptr, OPTIONHELP, "this text"},
+    {"version", nullptr, OPTIONVERSION, "the version"},
 };
 
 struct options {
@@ -117,7 +109,9 @@ void usage(std::FILE* out) {
                  "Usage: %s [OPTION]...\n"
                  "Run chromasweep without a display and write what it shows.\n\n",
                  PROGRAM);
-    for (const optionrow& o : optiontable) helprow(out, o.name, o.arg, o.help);
+}
+
+void usagetail(std::FILE* out) {
     std::fprintf(out, "\n"
                       "Photosensitivity: the whole picture changes colour every generation, so a\n"
                       "recording flashes. --every 6 --fps 2 gives a calm one.\n");
@@ -130,26 +124,38 @@ void usage(std::FILE* out) {
                       "whole, all of them or none, keeping the old files' modes, ACLs and\n"
                       "attributes. Never to a terminal. Links are followed by the kernel.\n"
                       "\n"
-                      "Exit status: 0 done; 1 a failure while running or writing; 2 bad usage;\n"
-                      "128 + the signal's number when stopped by SIGINT, SIGTERM, SIGHUP or\n"
-                      "SIGQUIT (the frames finished until then stay; nothing else is written).\n");
+                      "Exit status: 0 done; 1 a failure while running or writing (out of memory,\n"
+                      "descriptors or threads too); 2 bad usage; 128 + the signal's number when\n"
+                      "stopped by a signal such as SIGINT, SIGTERM, SIGHUP or SIGQUIT (the frames\n"
+                      "finished until then stay; nothing else is written).\n");
+}
+
+// The --frames folder when this run made it: removed again when the run
+// fails or stops before any frame is in it (rmdir leaves a folder that holds
+// something). Set once, before the stop handler may look.
+int framesparent = -1;
+std::string framesmade;
+std::atomic<bool> madeframes{false};
+
+void removeframesfolder() {
+    if (madeframes.load()) unlinkat(framesparent, framesmade.c_str(), AT_REMOVEDIR);
 }
 
 // Ends the tool with status (2, bad usage, unless said) and one line.
 [[noreturn]] void badusage(const std::string& why, int status = 2) {
     abandonoutputs();
+    removeframesfolder();
     std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
     std::exit(status);
 }
+void refuse(const std::string& why) {
+    badusage(why);
+}
 
 long number(const char* name, const char* text, long max, long min = 0) {
-    const std::size_t n = std::strlen(text);
-    bool digits = n > 0 && n <= 10;
-    for (std::size_t k = 0; digits && k < n; ++k) digits = text[k] >= '0' && text[k] <= '9';
-    const long value = digits ? std::strtol(text, nullptr, 10) : -1;
-    if (!digits || value > max || value < min)
-        badusage(std::string("--") + name + ": " + quoted(text) + " is not a number from " +
-                 std::to_string(min) + " to " + std::to_string(max));
+    long value = 0;
+    std::string why;
+    if (!wholenumber(name, text, min, max, value, why)) badusage(why);
     return value;
 }
 
@@ -204,29 +210,64 @@ bool takenbyframe(const std::string& base) {
     return writesframe(framenumber(base));
 }
 
+// The outputs other than the frames, as planned.
+std::vector<const outfile*> plannedoutputs() {
+    std::vector<const outfile*> outs;
+    for (const outfile* o : {&opt.png, &opt.gif, &opt.video, &opt.grid, &opt.screen, &opt.palette})
+        if (o->kind != OUTNONE) outs.push_back(o);
+    return outs;
+}
+
+// Why the planned frame may not be written ("" when it may): a frame is a
+// file of its folder, never a descriptor, device or FIFO, and never another
+// output.
+std::string frameproblem(const outfile& frame) {
+    if (frame.kind != OUTATOMIC)
+        return "--frames: " + quoted(frame.name) +
+               (frame.descriptor >= 0 ? " is a descriptor" : " is not a file") +
+               ": a frame is a file of its folder";
+    std::vector<const outfile*> outs = plannedoutputs();
+    for (const outfile* o : outs) {
+        const std::string same = distinctoutputs({&frame, o});
+        if (!same.empty()) return same;
+    }
+    return "";
+}
+
 // A frame in the folder that this run will not write (it would be taken for
-// one of this run's), or "".
-std::string staleframe() {
+// one of this run's), or ""; each of this run's frames that is there already
+// is checked as it will be written.
+std::string checkframes(std::string& stale) {
     DIR* d = opendir(opt.frames.c_str());
     if (d == nullptr) return "";
-    std::string stale;
+    std::string problem;
     while (const dirent* e = readdir(d)) {
         const long n = framenumber(e->d_name);
-        if (n >= 0 && !writesframe(n) && (stale.empty() || e->d_name < stale)) stale = e->d_name;
+        if (n < 0) continue;
+        if (!writesframe(n)) {
+            if (stale.empty() || e->d_name < stale) stale = e->d_name;
+            continue;
+        }
+        if (!problem.empty()) continue;
+        outfile frame;
+        std::string why;
+        const int status = planoutput(frame, "frames", opt.frames + "/" + e->d_name, why);
+        problem = status != 0 ? why : frameproblem(frame);
+        releaseoutput(frame);
     }
     closedir(d);
-    return stale;
+    return problem;
 }
 
 // What can be known of --frames before the run: a folder that is there or
-// can be made, and no other output named as one of its frames.
+// can be made, no other output named as one of its frames, and none of its
+// frames another output or a descriptor.
 void planframes(const std::vector<const outfile*>& outs) {
     const std::string what = "--frames: ";
     struct stat st;
     if (lstat(opt.frames.c_str(), &st) == 0) {
         if (stat(opt.frames.c_str(), &st) != 0)
-            badusage(what + quoted(opt.frames) + " is a link to nothing (" + std::strerror(errno) +
-                     ")");
+            badusage(what + "not writing through dangling symlink " + quoted(opt.frames));
         if (!S_ISDIR(st.st_mode)) badusage(what + quoted(opt.frames) + " is not a folder");
         if (faccessat(AT_FDCWD, opt.frames.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
             badusage(what + "cannot write in folder " + quoted(opt.frames) + ": " +
@@ -239,28 +280,44 @@ void planframes(const std::vector<const outfile*>& outs) {
                 badusage("--frames and --" + o->option + ": " + quoted(o->name) +
                          " is one of the frames");
         }
-        const std::string stale = staleframe();
+        std::string stale;
+        const std::string problem = checkframes(stale);
         if (!stale.empty())
             badusage(what + quoted(opt.frames) + " holds " + quoted(stale) +
                      " from another run, which this one would not replace: remove the old "
                      "frames or use another folder");
+        if (!problem.empty()) badusage(problem);
         return;
     }
     const int error = errno; // why it is not there
     const std::string parent = folderof(opt.frames);
-    if (error != ENOENT)
-        badusage(what + "cannot create " + quoted(opt.frames) + " in folder " + quoted(parent) +
-                 ": " + std::strerror(error));
-    if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        badusage(what + "cannot create " + quoted(opt.frames) + " in folder " + quoted(parent) +
-                 ": " + std::strerror(S_ISDIR(st.st_mode) ? errno : ENOTDIR));
+    const std::string cannot =
+        what + "cannot create " + quoted(opt.frames) + " in folder " + quoted(parent) + ": ";
+    if (error != ENOENT) badusage(cannot + std::strerror(error), statusfor(error));
+    if (stat(parent.c_str(), &st) != 0) badusage(cannot + std::strerror(errno), statusfor(errno));
+    if (!S_ISDIR(st.st_mode)) badusage(cannot + std::strerror(ENOTDIR));
     if (faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        badusage(what + "cannot create " + quoted(opt.frames) + " in folder " + quoted(parent) +
-                     ": " + std::strerror(errno),
-                 1);
+        badusage(cannot + std::strerror(errno), 1);
     const long max = pathconf(parent.c_str(), _PC_NAME_MAX);
     if (max > 0 && basenameof(opt.frames).size() > static_cast<std::size_t>(max))
         badusage(what + quoted(opt.frames) + ": " + std::strerror(ENAMETOOLONG));
+}
+
+// Makes the --frames folder when it is not there yet, through its parent
+// opened once, remembering that this run made it.
+void makeframesfolder() {
+    const std::string parent = folderof(opt.frames), base = basenameof(opt.frames);
+    const int fd = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && mkdirat(fd, base.c_str(), 0777) == 0) {
+        framesparent = fd;
+        framesmade = base;
+        madeframes.store(true);
+        return;
+    }
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    if (error != EEXIST)
+        badusage("--frames: cannot create " + quoted(opt.frames) + ": " + std::strerror(error), 1);
 }
 
 // Whether frames, a GIF or a video are asked for.
@@ -268,78 +325,96 @@ bool recording() {
     return !opt.frames.empty() || opt.gif.kind != OUTNONE || opt.video.kind != OUTNONE;
 }
 
-void parse(int argc, char** argv) {
-    const std::vector<option> longs = longoptions(optiontable);
-    opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, ":", longs.data(), nullptr)) != -1) {
-        switch (c) {
-        case SEED:
-            opt.seed = number("seed", optarg, 65535);
-            opt.seeded = true;
-            break;
-        case GENERATIONS:
-            opt.generations = number("generations", optarg, 2147483647L);
-            break;
+void planvideo(const char* name) {
+    if (*name == '\0') badusage("--video: an empty file name");
+    planfile(opt.video, "video", name);
+    // The kind is the name's; a descriptor's name with none of its own gets
+    // Matroska, whatever its spelling.
+    bool seeks = false;
+    const std::string kind = videokind(name, opt.video.descriptor >= 0, seeks);
+    if (!kind.empty()) badusage("--video: " + quoted(name) + ": " + kind);
+    if (seeks && !opt.video.seekable)
+        badusage("--video: " + quoted(name) +
+                 ": this kind must seek in its file and cannot go to a pipe, a device or "
+                 "a file open for appending");
+}
+
+// The outputs named, in the command line's order, planned once every option
+// is read (so --help and --version touch no file).
+std::vector<std::pair<int, std::string>> named;
+
+void planoutputs() {
+    for (const auto& [id, value] : named) {
+        const char* name = value.c_str();
+        switch (id) {
         case PNG:
-            planfile(opt.png, "png", optarg);
-            break;
-        case FRAMES:
-            if (*optarg == '\0') badusage("--frames: an empty folder name");
-            opt.frames = withoutslash(optarg);
+            planfile(opt.png, "png", name);
             break;
         case GIF:
-            planfile(opt.gif, "gif", optarg);
+            planfile(opt.gif, "gif", name);
             break;
-        case VIDEO: {
-            if (*optarg == '\0') badusage("--video: an empty file name");
-            bool seeks = false;
-            const std::string kind = videokind(optarg, seeks);
-            if (!kind.empty()) badusage("--video: " + quoted(optarg) + ": " + kind);
-            planfile(opt.video, "video", optarg);
-            if (seeks && !opt.video.seekable)
-                badusage("--video: " + quoted(optarg) +
-                         ": this kind must seek in its file and cannot go to a pipe, a device or "
-                         "a file open for appending");
-            break;
-        }
-        case EVERY:
-            opt.every = number("every", optarg, 2147483647L, 1);
-            opt.everygiven = true;
-            break;
-        case FPS:
-            opt.fps = framerate(optarg);
-            opt.fpsgiven = true;
-            break;
-        case SCALE:
-            opt.scale = number("scale", optarg, 8, 1);
-            opt.scalegiven = true;
+        case VIDEO:
+            planvideo(name);
             break;
         case GRID:
-            planfile(opt.grid, "grid", optarg);
+            planfile(opt.grid, "grid", name);
             break;
         case SCREEN:
-            planfile(opt.screen, "screen", optarg);
+            planfile(opt.screen, "screen", name);
             break;
         case PALETTE:
-            planfile(opt.palette, "palette", optarg);
+            planfile(opt.palette, "palette", name);
             break;
-        case QUIET:
-            opt.quiet = true;
-            break;
-        case HELP:
-            usage(stdout);
-            finishstdout(PROGRAM);
-        case VERSION:
-            printversion(PROGRAM);
-        default:
-            badusage(optionerror(c, argv, longs));
         }
     }
-    if (optind < argc) badusage("unexpected argument " + quoted(argv[optind]));
-    std::vector<const outfile*> outs;
-    for (const outfile* o : {&opt.png, &opt.gif, &opt.video, &opt.grid, &opt.screen, &opt.palette})
-        if (o->kind != OUTNONE) outs.push_back(o);
+}
+
+void take(int id, const char* value) {
+    switch (id) {
+    case SEED:
+        opt.seed = number("seed", value, 65535);
+        opt.seeded = true;
+        break;
+    case GENERATIONS:
+        opt.generations = number("generations", value, 2147483647L);
+        break;
+    case PNG:
+    case GIF:
+    case VIDEO:
+    case GRID:
+    case SCREEN:
+    case PALETTE:
+        named.emplace_back(id, value);
+        break;
+    case FRAMES:
+        if (*value == '\0') badusage("--frames: an empty folder name");
+        opt.frames = withoutslash(value);
+        break;
+    case EVERY:
+        opt.every = number("every", value, 2147483647L, 1);
+        opt.everygiven = true;
+        break;
+    case FPS:
+        opt.fps = framerate(value);
+        opt.fpsgiven = true;
+        break;
+    case SCALE:
+        opt.scale = number("scale", value, 8, 1);
+        opt.scalegiven = true;
+        break;
+    case QUIET:
+        opt.quiet = true;
+        break;
+    }
+}
+
+const commandline COMMANDLINE = {PROGRAM, optiontable, std::size(optiontable),
+                                 false,   usage,       usagetail};
+
+void parse(int argc, char** argv) {
+    parseoptions(argc, argv, COMMANDLINE, take, refuse);
+    planoutputs();
+    const std::vector<const outfile*> outs = plannedoutputs();
     const std::string same = distinctoutputs(outs);
     if (!same.empty()) badusage(same);
     if (opt.everygiven && !recording())
@@ -351,7 +426,8 @@ void parse(int argc, char** argv) {
     if (recording() && opt.generations / opt.every == 0)
         badusage("nothing to record: --every " + std::to_string(opt.every) +
                  " is more than --generations " + std::to_string(opt.generations));
-    if (opt.scale == 0 && opt.video.kind != OUTNONE) opt.scale = videodefaultscale(opt.video.name);
+    if (opt.scale == 0 && opt.video.kind != OUTNONE)
+        opt.scale = videodefaultscale(opt.video.name, opt.video.descriptor >= 0);
     if (!opt.frames.empty()) planframes(outs);
 }
 
@@ -416,11 +492,13 @@ void progress(bool final) {
 void writeframe(long n, const std::vector<unsigned char>& png) {
     outfile frame;
     std::string why;
-    if (planoutput(frame, "frames", opt.frames + "/" + framefile(n), why) != 0) {
+    if (planoutput(frame, "frames", opt.frames + "/" + framefile(n), why) != 0 ||
+        !(why = frameproblem(frame)).empty()) {
         releaseoutput(frame);
         return fail(why);
     }
     writeoutput(frame, [&](std::FILE* f) {
+        if (png.empty()) errno = ENOMEM; // the encoder ran out of memory
         return !png.empty() && std::fwrite(png.data(), 1, png.size(), f) == png.size();
     });
     if (!failed && commitoutputs({&frame}, why) != 0) fail(why);
@@ -447,9 +525,13 @@ void beginrecording() {
 void writerecorded(long n, const unsigned char* s, const unsigned char* p,
                    const std::vector<unsigned char>& png) {
     std::string why;
-    if (!opt.frames.empty() && !failed) writeframe(n, png);
-    if (opt.gif.f != nullptr && !failed && !gifframe(s, p, why)) failwrite(opt.gif, why);
-    if (opt.video.f != nullptr && !failed && !videoframe(s, p, why)) failwrite(opt.video, why);
+    try {
+        if (!opt.frames.empty() && !failed) writeframe(n, png);
+        if (opt.gif.f != nullptr && !failed && !gifframe(s, p, why)) failwrite(opt.gif, why);
+        if (opt.video.f != nullptr && !failed && !videoframe(s, p, why)) failwrite(opt.video, why);
+    } catch (const std::bad_alloc&) {
+        fail(std::strerror(ENOMEM));
+    }
 }
 
 // Hands the generation just run to the recorder and goes on.
@@ -492,40 +574,35 @@ void beforekeytest(cell** pixel) {
 // stream stays cut there, and the status tells which signal it was.
 void onsignal(int sig) {
     stopnow();
+    removeframesfolder();
     if (barshown) {
         [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, "\n", 1);
     }
     _exit(128 + sig);
 }
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run at once (onsignal); one
-// ignored at start (nohup) stays ignored. A reader that goes away is a write
-// error, not SIGPIPE.
-void catchsignals() {
-    onstopsignals({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, onsignal);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
 // Drops every output not committed yet.
 void abandonall() {
     endrecording(false);
     abandonoutputs();
+    removeframesfolder();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    openstdfds(); // before any file is opened
+// The tool, once its stop handling is in place.
+int run(int argc, char** argv) {
     parse(argc, argv);
-    if (!opt.frames.empty() && mkdir(opt.frames.c_str(), 0777) != 0 && errno != EEXIST)
-        badusage("cannot create " + quoted(opt.frames) + ": " + std::strerror(errno), 1);
-    catchsignals();
+    if (!opt.frames.empty()) makeframesfolder();
 
     selectdisplay(&memorydisplay);
     if (opt.seeded) fixclock(static_cast<std::time_t>(opt.seed));
     started = lastbar = std::chrono::steady_clock::now();
     beginrecording();
-    if (recording()) startrecorder(writerecorded, !opt.frames.empty());
+    std::string why;
+    if (recording() && !startrecorder(writerecorded, !opt.frames.empty(), why)) {
+        abandonall();
+        std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
+        return 1;
+    }
     const int status = runprogram(beforekeytest);
     if (recording()) stoprecorder(); // everything handed over is written
     const double seconds =
@@ -542,7 +619,6 @@ int main(int argc, char** argv) {
     writeraw(opt.palette, last.palette);
     writepng(opt.png, last.screen.data(), last.palette.data());
     // Every output is whole: only now does any old file give way.
-    std::string why;
     if (!failed &&
         commitoutputs({&opt.png, &opt.gif, &opt.video, &opt.grid, &opt.screen, &opt.palette},
                       why) != 0)
@@ -553,7 +629,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!opt.quiet)
-        std::fprintf(stderr, "%ld generations in %.3f s, %.1f generations/s\n", done, seconds,
-                     seconds > 0 ? double(done) / seconds : 0.0);
+        std::fprintf(stderr, "%ld generation%s in %.3f s, %.1f generations/s\n", done,
+                     done == 1 ? "" : "s", seconds, seconds > 0 ? double(done) / seconds : 0.0);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    openstdfds(); // before any file is opened
+    // A stop ends the run at once (onsignal), from before anything that can
+    // make a file or folder.
+    onstopsignals(onsignal);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        abandonall();
+        std::fprintf(stderr, "%s: %s\n", PROGRAM, std::strerror(ENOMEM));
+        return 1;
+    }
 }

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -60,7 +62,11 @@ void encoder() {
         }
         next->state = ENCODING;
         hold.unlock();
-        encodepng(next->png, next->shot.screen.data(), next->shot.palette.data());
+        try {
+            encodepng(next->png, next->shot.screen.data(), next->shot.palette.data());
+        } catch (const std::bad_alloc&) {
+            next->png.clear(); // the writer tells: no PNG to write
+        }
         hold.lock();
         next->state = READY;
         r.changed.notify_all();
@@ -92,7 +98,7 @@ void writer() {
 
 } // namespace
 
-void startrecorder(recordwriter write, bool pngs) {
+bool startrecorder(recordwriter write, bool pngs, std::string& why) {
     const int encoders = pngs ? usablecpus() : 0;
     r.write = write;
     r.pngs = pngs;
@@ -104,9 +110,18 @@ void startrecorder(recordwriter write, bool pngs) {
     // The threads start with the stop signals blocked, and keep them so.
     sigset_t old;
     holdstopsignals(old);
-    for (int i = 0; i < encoders; ++i) r.pool.emplace_back(encoder);
-    r.writer = std::thread(writer);
+    bool started = true;
+    try {
+        for (int i = 0; i < encoders; ++i) r.pool.emplace_back(encoder);
+        r.writer = std::thread(writer);
+    } catch (const std::system_error& e) {
+        why =
+            std::string("cannot start the recorder's threads: ") + std::strerror(e.code().value());
+        started = false;
+    }
     restoresignals(old);
+    if (!started) stoprecorder(); // the threads that did start end at once
+    return started;
 }
 
 void recordgeneration(long n) {

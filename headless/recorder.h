@@ -10,6 +10,7 @@
 // handler runs on the automaton's thread and ends the process at once.
 #pragma once
 
+#include <string>
 #include <vector>
 
 // What the writer does with generation n's screen and palette: png holds its
@@ -17,8 +18,9 @@
 using recordwriter = void (*)(long n, const unsigned char* screen, const unsigned char* palette,
                               const std::vector<unsigned char>& png);
 
-// Starts the threads; with pngs, the pool encodes each generation's PNG first.
-void startrecorder(recordwriter write, bool pngs);
+// Starts the threads; with pngs, the pool encodes each generation's PNG
+// first. false, with why, when the system refuses a thread (none runs then).
+bool startrecorder(recordwriter write, bool pngs, std::string& why);
 // Hands generation n over (a copy of screen and palette memory as they are
 // now), waiting while the recorder is full.
 void recordgeneration(long n);

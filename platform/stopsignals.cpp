@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -91,14 +92,18 @@ bool takestopsignal() {
     return pending.load(std::memory_order_relaxed) && pending.exchange(false);
 }
 
-void onstopsignals(std::initializer_list<int> signals, void (*handler)(int)) {
+void onstopsignals(void (*handler)(int)) {
     sigemptyset(&handled);
+    std::vector<int> signals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+    for (int sig : {SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_IGN);
+    for (int sig : signals) sigaddset(&handled, sig);
     for (int sig : signals) {
-        sigaddset(&handled, sig);
         if (ignoredatstart(sig)) continue;
         struct sigaction sa {};
         sa.sa_handler = handler;
-        sigemptyset(&sa.sa_mask);
+        sa.sa_mask = handled; // one stop at a time
         sigaction(sig, &sa, nullptr);
     }
 }

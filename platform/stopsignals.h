@@ -11,7 +11,6 @@
 #pragma once
 
 #include <csignal>
-#include <initializer_list>
 
 // Installs the handlers (once) and starts the watchdog: when a stop signal
 // comes, onstop (when given) is called on the watchdog's thread; if the
@@ -26,9 +25,15 @@ void diebystopsignal();
 // Whether a stop signal came since the last call (answers true once per signal).
 bool takestopsignal();
 
-// The headless tool's: handler runs on each of signals (but those ignored
-// at start) as it arrives; it interrupts a system call that waits.
-void onstopsignals(std::initializer_list<int> signals, void (*handler)(int));
+// The headless tool's: handler runs on every signal whose default action
+// ends the process and that is asynchronous (a stop from outside: SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+// SIGXCPU, SIGPOLL, SIGPWR and the real-time signals; but those ignored at
+// start) as it arrives; it interrupts a system call that waits. SIGPIPE and
+// SIGXFSZ are ignored (a reader gone and a file too large are write
+// errors). The faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP,
+// SIGSYS) keep their defaults.
+void onstopsignals(void (*handler)(int));
 
 // Holds off, in the calling thread, the signals onstopsignals() was given
 // (none before it is called), keeping the mask it had in old; and gives the

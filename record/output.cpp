@@ -6,8 +6,10 @@
 #include <acl/libacl.h>
 #include <attr/libattr.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/openat2.h>
 #include <stdio_ext.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -29,7 +31,7 @@ namespace {
 std::vector<outfile*> planned; // every output holding a descriptor or a file
 
 // The outputs' bookkeeping (the planned list, temporary names,
-// placeholders, folders) changes under books, one thread at a time, with the
+// folders) changes under books, one thread at a time, with the
 // stop signals held off in that thread; stopnow(), run from a signal handler
 // on another thread, says it is stopping and waits while editing says a
 // change is under way; a change that would start after that never does (its
@@ -66,10 +68,30 @@ std::string fdpath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Whether errno says the name itself cannot be a file there (a usage error)
-// rather than that the user may not write it.
+} // namespace
+
 int statusfor(int error) {
-    return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY ? 1 : 2;
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EISDIR:
+    case EINVAL:
+    case ENXIO:
+    case ENODEV:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+namespace {
+
+// Whether this process's descriptors can be named through /proc (not so in
+// a mount namespace or chroot without it).
+bool procmounted() {
+    return access("/proc/self/fd", F_OK) == 0;
 }
 
 int refuse(std::string& why, const std::string& text, int status) {
@@ -81,6 +103,26 @@ int refuse(std::string& why, const std::string& text, int status) {
 int cannotwrite(std::string& why, const std::string& what, const std::string& name, int status) {
     const int error = errno;
     return refuse(why, what + "cannot write " + quoted(name) + ": " + std::strerror(error), status);
+}
+
+// "cannot write in folder NAME: " and the reason errno gives, with status.
+int cannotwritein(std::string& why, const std::string& what, const std::string& folder,
+                  int status) {
+    const int error = errno;
+    return refuse(why,
+                  what + "cannot write in folder " + quoted(folder) + ": " + std::strerror(error),
+                  status);
+}
+
+// The flags of the folder open as dirfd (FS_APPEND_FL, FS_IMMUTABLE_FL, ...);
+// 0 where the file system keeps none or the folder cannot be read.
+int folderflags(int dirfd) {
+    int flags = 0;
+    const int fd = openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;
+    close(fd);
+    return flags;
 }
 
 // The descriptor N when name is N in this process's own descriptor folder
@@ -155,6 +197,7 @@ int plandescriptor(outfile& out, int n, const std::string& what, std::string& wh
     out.fd = fcntl(n, F_DUPFD_CLOEXEC, 3);
     if (out.fd < 0) return cannotwrite(why, what, out.name, 1);
     out.kind = OUTDIRECT;
+    out.descriptor = n;
     out.id = inode(st);
     const off_t at = S_ISREG(st.st_mode) && !(flags & O_APPEND) ? lseek(out.fd, 0, SEEK_CUR) : -1;
     out.seekable = at >= 0;
@@ -169,20 +212,12 @@ int plannew(outfile& out, const std::string& folder, const std::string& base,
     if (base.empty() || base == "." || base == "..")
         return refuse(why, what + quoted(out.name) + " is a folder", 2);
     out.dirfd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (out.dirfd < 0) {
-        const int status = statusfor(errno);
-        return refuse(why,
-                      what + "cannot write in folder " + quoted(folder) +
-                          (status == 1 ? std::string(": ") + std::strerror(errno) : ""),
-                      status);
-    }
+    if (out.dirfd < 0) return cannotwritein(why, what, folder, statusfor(errno));
     const long max = fpathconf(out.dirfd, _PC_NAME_MAX);
     if (max > 0 && base.size() > static_cast<std::size_t>(max))
         return refuse(why, what + quoted(out.name) + ": " + std::strerror(ENAMETOOLONG), 2);
     if (faccessat(out.dirfd, ".", W_OK | X_OK, AT_EACCESS) != 0)
-        return refuse(
-            why, what + "cannot write in folder " + quoted(folder) + ": " + std::strerror(errno),
-            1);
+        return cannotwritein(why, what, folder, 1);
     struct stat dir;
     fstat(out.dirfd, &dir);
     out.kind = OUTATOMIC;
@@ -205,12 +240,18 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
     if (lstat(out.name.c_str(), &link) != 0 || S_ISLNK(link.st_mode)) {
         char real[PATH_MAX];
         const ssize_t n = readlink(fdpath(out.pathfd).c_str(), real, sizeof real - 1);
-        if (n <= 0) return cannotwrite(why, what, out.name, 1);
-        path.assign(real, static_cast<std::size_t>(n));
+        if (n > 0) {
+            path.assign(real, static_cast<std::size_t>(n));
+        } else if (!procmounted() && realpath(out.name.c_str(), real) != nullptr) {
+            path = real; // the kernel cannot be asked: the path as it resolves now
+        } else {
+            return cannotwrite(why, what, out.name, 1);
+        }
         if (path[0] != '/') return refuse(why, what + name + " was deleted while being opened", 1);
     }
     if (st.st_nlink == 0) return refuse(why, what + name + " was deleted while being opened", 1);
-    if (faccessat(AT_FDCWD, fdpath(out.pathfd).c_str(), W_OK, AT_EACCESS) != 0)
+    if (faccessat(AT_FDCWD, procmounted() ? fdpath(out.pathfd).c_str() : path.c_str(), W_OK,
+                  AT_EACCESS) != 0)
         return cannotwrite(why, what, out.name, 1);
     out.dirfd = open(folderof(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat again, dir;
@@ -219,9 +260,15 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
         again.st_dev != st.st_dev || again.st_ino != st.st_ino)
         return refuse(why, what + name + " changed while being opened", 1);
     if (faccessat(out.dirfd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return cannotwritein(why, what, folderof(path), 1);
+    // A folder that only grows (or never changes) would keep the file
+    // written beside the old one, which could then be neither renamed nor
+    // removed.
+    const int flags = folderflags(out.dirfd);
+    if (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL))
         return refuse(why,
-                      what + "cannot write in folder " + quoted(folderof(path)) + ": " +
-                          std::strerror(errno),
+                      what + "cannot replace " + name + ": its folder is " +
+                          (flags & FS_IMMUTABLE_FL ? "immutable" : "append-only"),
                       1);
     const uid_t me = geteuid();
     if ((dir.st_mode & S_ISVTX) && me != 0 && me != st.st_uid && me != dir.st_uid)
@@ -295,9 +342,16 @@ void takeover(const outfile& out, int fd) {
     if (fchown(fd, static_cast<uid_t>(out.uid), static_cast<gid_t>(out.gid)) != 0 &&
         fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(out.gid)) != 0) {
     }
-    int old = open(fdpath(out.pathfd).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (old < 0)
-        old = open(fdpath(out.pathfd).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // The old file, reopened where it lives (and known by its inode).
+    const int flags = O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+    int old = openat(out.dirfd, out.base.c_str(), O_RDONLY | flags);
+    if (old < 0) old = openat(out.dirfd, out.base.c_str(), O_WRONLY | flags);
+    struct stat was, now;
+    if (old >= 0 && (fstat(out.pathfd, &was) != 0 || fstat(old, &now) != 0 ||
+                     was.st_dev != now.st_dev || was.st_ino != now.st_ino)) {
+        close(old);
+        old = -1;
+    }
     if (old < 0 || perm_copy_fd(out.name.c_str(), old, out.name.c_str(), fd, nullptr) != 0)
         fchmod(fd, out.mode);
     if (old >= 0) {
@@ -329,6 +383,18 @@ bool linktemp(outfile& out) {
     return false;
 }
 
+// Links a finished unnamed file straight to its name when that name is
+// still free: a new file needs no temporary name. false (nothing changed)
+// otherwise.
+bool linknew(outfile& out) {
+    if (out.tmpfd < 0 || out.exists) return false;
+    if (linkat(AT_FDCWD, fdpath(out.tmpfd).c_str(), out.dirfd, out.base.c_str(),
+               AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    closefd(out.tmpfd);
+    return true;
+}
+
 void removetemp(outfile& out) {
     sigset_t old;
     holdstops(old);
@@ -337,25 +403,6 @@ void removetemp(outfile& out) {
     releasestops(old);
     closefd(out.tmpfd); // an unnamed file is gone with its last descriptor
     out.finished = false;
-}
-
-// The empty file made through a dangling link, while it is still that file
-// (only system calls: a signal handler calls it too).
-void unlinkplaceholder(const outfile& out) {
-    struct stat made, now;
-    if (out.pathfd >= 0 && fstat(out.pathfd, &made) == 0 &&
-        fstatat(out.dirfd, out.base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        made.st_dev == now.st_dev && made.st_ino == now.st_ino && now.st_size == 0)
-        unlinkat(out.dirfd, out.base.c_str(), 0);
-}
-
-void removeplaceholder(outfile& out) {
-    if (!out.placeholder || out.dirfd < 0) return;
-    sigset_t old;
-    holdstops(old);
-    out.placeholder = false;
-    unlinkplaceholder(out);
-    releasestops(old);
 }
 
 } // namespace
@@ -398,21 +445,21 @@ int planoutput(outfile& out, const std::string& option, const std::string& name,
         struct stat link;
         if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
             return plannew(out, folderof(name), basenameof(name), what, why);
-        // A link to a file not there yet: the kernel follows it (its rules on
-        // links hold) and makes the file, which the run then replaces.
-        out.pathfd = open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-        if (out.pathfd >= 0) {
-            sigset_t old;
-            holdstops(old);
-            out.placeholder = true; // (dirfd and base follow; until then stopnow leaves it)
-            releasestops(old);
-        }
+        // A link to a file not there yet: as cp does, it is not written
+        // through (the file it would make could not be taken back by a stop).
+        // (Without /proc, a link such as /dev/stdout leads nowhere: say so.)
+        char to[PATH_MAX];
+        const ssize_t n = procmounted() ? 0 : readlink(name.c_str(), to, sizeof to - 1);
+        const bool intoproc =
+            n > 0 && std::string(to, static_cast<std::size_t>(n)).rfind("/proc/", 0) == 0;
+        return refuse(why,
+                      what + "not writing through dangling symlink " + quoted(name) +
+                          (intoproc ? " (/proc is not mounted)" : ""),
+                      2);
     }
     if (out.pathfd < 0) {
-        const int status = statusfor(errno);
-        if (errno == ENOENT || errno == ENOTDIR)
-            return refuse(why, what + "cannot write in folder " + quoted(folderof(name)), 2);
-        return cannotwrite(why, what, name, status);
+        if (errno == ENOENT || errno == ENOTDIR) return cannotwritein(why, what, folderof(name), 2);
+        return cannotwrite(why, what, name, statusfor(errno));
     }
     struct stat st;
     if (fstat(out.pathfd, &st) != 0) return cannotwrite(why, what, name, 1);
@@ -422,7 +469,7 @@ int planoutput(outfile& out, const std::string& option, const std::string& name,
     const bool magic = throughmagiclink(name);
     const int given = startdescriptor(st.st_dev, st.st_ino, magic);
     if (given >= 0 && (magic || given == 1 || given == 2)) {
-        if (!out.placeholder) closefd(out.pathfd);
+        closefd(out.pathfd);
         return plandescriptor(out, given, what, why);
     }
     if (S_ISDIR(st.st_mode)) return refuse(why, what + quoted(name) + " is a folder", 2);
@@ -447,20 +494,9 @@ int planoutput(outfile& out, const std::string& option, const std::string& name,
     return 0;
 }
 
-// What identifies the file out will write, now that every output is
-// planned: a new name that another output's dangling link has made since is
-// that file.
-std::string identity(const outfile& out) {
-    struct stat st;
-    if (out.kind == OUTATOMIC && !out.exists && out.dirfd >= 0 &&
-        fstatat(out.dirfd, out.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return inode(st);
-    return out.id;
-}
-
 std::string distinctoutputs(const std::vector<const outfile*>& outs) {
     std::vector<std::string> ids;
-    for (const outfile* o : outs) ids.push_back(identity(*o));
+    for (const outfile* o : outs) ids.push_back(o->id);
     for (std::size_t i = 0; i < outs.size(); ++i)
         for (std::size_t j = i + 1; j < outs.size(); ++j) {
             const outfile& a = *outs[i];
@@ -533,17 +569,16 @@ int commitoutputs(const std::vector<outfile*>& outs, std::string& why) {
     for (outfile* out : outs) {
         if (!out->finished) continue;
         bool renamed = false;
-        if (status == 0 && linktemp(*out)) {
+        if (status == 0 && linknew(*out)) {
+            renamed = true;
+        } else if (status == 0 && linktemp(*out)) {
             // The rename and what it changes in the bookkeeping together,
             // as the stop handler sees them.
             sigset_t old;
             holdstops(old);
             renamed = renameat(out->dirfd, out->temp.c_str(), out->dirfd, out->base.c_str()) == 0;
             const int error = errno;
-            if (renamed) {
-                out->temp.clear();
-                out->placeholder = false;
-            }
+            if (renamed) out->temp.clear();
             releasestops(old);
             errno = error;
         }
@@ -569,7 +604,6 @@ void releaseoutput(outfile& out) {
         out.f = nullptr;
     }
     removetemp(out);
-    removeplaceholder(out);
     closefd(out.fd);
     forget(out);
     closefd(out.pathfd);
@@ -588,6 +622,5 @@ void stopnow() {
     for (const outfile* out : planned) {
         if (out->dirfd < 0) continue;
         if (!out->temp.empty()) unlinkat(out->dirfd, out->temp.c_str(), 0);
-        if (out->placeholder) unlinkplaceholder(*out);
     }
 }

@@ -12,7 +12,11 @@
 //     none, a temporary ".chromasweep-XXXXXX"), through the folder opened
 //     once (the path cannot change under the write, and no path is too
 //     long), flushed, fsynced, and given the name only when every output of
-//     the run is whole, so a kill leaves the old file and nothing else. A new
+//     the run is whole, so a kill leaves the old file and nothing else (but
+//     for the named temporary, which only a stop signal can remove): a new
+//     file is linked straight to its name, a replacement under a temporary
+//     name renamed over the old (refused in a folder flagged append-only or
+//     immutable, where neither name could then be removed). A new
 //     file is made 0666 less the umask (a folder's default ACL applies); a
 //     replacement gets the old file's owner and group where the process may
 //     set them, its mode and ACL, and its other extended attributes, but
@@ -23,7 +27,9 @@
 //     descriptor closed at start, not open or not open for writing, and the
 //     same file named twice (in any spelling, through links of any kind) are
 //     usage errors (status 2), as is a name that cannot be a file where it
-//     is; a file or folder the user may not write is a failure (status 1).
+//     is, and a link to nothing (not written through, as cp does); a file
+//     or folder the user may not write, or a process out of descriptors or
+//     memory, is a failure (status 1).
 #pragma once
 
 #include "cli/quote.h"
@@ -38,14 +44,14 @@ struct outfile {
     std::string option; // "png", "grid", ... for messages
     std::string name;   // as given on the command line
     int kind = OUTNONE;
-    std::string id;           // what identifies the file written (same file twice)
-    int pathfd = -1;          // the existing file, opened as a path only
-    int dirfd = -1;           // OUTATOMIC: the real file's folder
-    std::string base;         // OUTATOMIC: the real file's name in that folder
-    bool exists = false;      // OUTATOMIC: there is a file to replace
-    bool placeholder = false; // made empty through a dangling link; removed unless replaced
-    unsigned mode = 0;        // OUTATOMIC, a replacement: the old file's mode (and owner)
+    std::string id;      // what identifies the file written (same file twice)
+    int pathfd = -1;     // the existing file, opened as a path only
+    int dirfd = -1;      // OUTATOMIC: the real file's folder
+    std::string base;    // OUTATOMIC: the real file's name in that folder
+    bool exists = false; // OUTATOMIC: there is a file to replace
+    unsigned mode = 0;   // OUTATOMIC, a replacement: the old file's mode (and owner)
     int uid = -1, gid = -1;
+    int descriptor = -1;   // OUTDIRECT: the number of the descriptor given, when it is one
     int fd = -1;           // OUTDIRECT: the descriptor written
     std::string temp;      // OUTATOMIC: the named temporary file's name in dirfd
     int tmpfd = -1;        // OUTATOMIC: the unnamed file written, until it is linked in
@@ -55,11 +61,17 @@ struct outfile {
     long long start = 0;   // where the output begins in its file
 };
 
+// The status for a name that cannot be opened or made for errno error: 2
+// (a usage error) when the name itself cannot be a file there (missing
+// folder, too long, a loop), else 1: permissions, a read-only or full file
+// system, the process out of descriptors or memory.
+int statusfor(int error);
+
 // Plans the output named name for option: opens what can be opened now and
 // checks what can be checked before any work. 0 when it may be written; else
-// 2 (a usage error) or 1 (not permitted), with the one-line reason in why.
-// Nothing is created, except the file a dangling link points to (removed
-// again unless the run replaces it).
+// 2 (a usage error) or 1 (not permitted, or out of a resource), with the
+// one-line reason in why. Nothing is created: a link to nothing is refused
+// (2), as cp refuses it.
 int planoutput(outfile& out, const std::string& option, const std::string& name, std::string& why);
 
 // The usage error when two of the planned outputs are the same file; ""
@@ -85,11 +97,11 @@ int commitoutputs(const std::vector<outfile*>& outs, std::string& why);
 void releaseoutput(outfile& out);
 
 // Drops every output not committed: buffered data discarded (never flushed),
-// temporary files and placeholders removed, descriptors' flags restored.
+// temporary files removed, descriptors' flags restored.
 void abandonoutputs();
 
 // From a signal handler, before the process ends at once: removes what a stop
-// must not leave (named temporary files, placeholders). Unnamed files go with
+// must not leave (named temporary files). Unnamed files go with
 // the process; what already went to a pipe, device or descriptor stays, cut
 // where it was.
 void stopnow();

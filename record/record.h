@@ -44,13 +44,14 @@ void gifabandon();
 // Whether this build can write video at all.
 bool videoavailable();
 // "" when name's extension is a kind of video this build writes (.mkv FFV1,
-// .webm VP9 lossless, .mp4 H.264; "-" is .mkv), else the reason it is not
-// (without the name). needsseek is set
-// when that container must be able to seek in its file.
-std::string videokind(const std::string& name, bool& needsseek);
+// .webm VP9 lossless, .mp4 H.264), wherever the name leads, or when it has
+// none of those and names a descriptor (Matroska then); else the reason it
+// is not (without the name). needsseek is set when that container must be
+// able to seek in its file.
+std::string videokind(const std::string& name, bool descriptor, bool& needsseek);
 // The default scale for the kind: 2 for .mp4 (so the colour subsampling never
 // crosses a cell), else 1.
-int videodefaultscale(const std::string& name);
+int videodefaultscale(const std::string& name, bool descriptor);
 
 // fps may be fractional: the stream's rate is the nearest fraction.
 bool videobegin(outfile& out, double fps, int scale, std::string& why);
@@ -62,11 +63,11 @@ void videoabandon();
 
 // The loadable video module's entry points, as chromasweep_video_module()
 // hands them over (videoload.cpp opens it, video.cpp is it).
-enum { VIDEOMODULEVERSION = 2 };
+enum { VIDEOMODULEVERSION = 3 };
 struct videomodule {
     int version;
-    std::string (*kind)(const std::string& name, bool& needsseek);
-    int (*scale)(const std::string& name);
+    std::string (*kind)(const std::string& name, bool descriptor, bool& needsseek);
+    int (*scale)(const std::string& name, bool descriptor);
     bool (*begin)(outfile& out, double fps, int scale, std::string& why);
     bool (*frame)(const unsigned char* screen, const unsigned char* palette, std::string& why);
     bool (*end)(std::string& why);

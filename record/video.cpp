@@ -51,18 +51,16 @@ const videokindrow kinds[] = {
     {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, true, 2},
 };
 
-// The kind a file name asks for; a descriptor ("-", /dev/stdout, /dev/fd/N,
-// /proc/self/fd/N) gets Matroska.
-const videokindrow* kindof(const std::string& name) {
-    if (name == "-" || name == "/dev/stdout" || name == "/dev/stderr" ||
-        name.rfind("/dev/fd/", 0) == 0 || name.rfind("/proc/self/fd/", 0) == 0)
-        return &kinds[0];
+// The kind a name asks for by its extension, wherever it leads; a
+// descriptor's name with none of its own ("-", /dev/stdout, /dev/fd/N,
+// /proc/PID/fd/N, the file standard output holds) gets Matroska.
+const videokindrow* kindof(const std::string& name, bool descriptor) {
     for (const videokindrow& k : kinds) {
         const std::size_t n = std::strlen(k.extension);
         if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, k.extension) == 0)
             return &k;
     }
-    return nullptr;
+    return descriptor ? &kinds[0] : nullptr;
 }
 
 // The recording: container, encoder, the frame being filled, the RGB frame it
@@ -125,8 +123,8 @@ bool encode(AVFrame* frame, std::string& why) {
     }
 }
 
-std::string modulekind(const std::string& name, bool& needsseek) {
-    const videokindrow* k = kindof(name);
+std::string modulekind(const std::string& name, bool descriptor, bool& needsseek) {
+    const videokindrow* k = kindof(name, descriptor);
     if (k == nullptr) return "unknown kind of video; use .mkv, .webm or .mp4";
     if (avcodec_find_encoder_by_name(k->encoder) == nullptr)
         return std::string("this FFmpeg has no ") + k->encoder + " encoder";
@@ -134,14 +132,14 @@ std::string modulekind(const std::string& name, bool& needsseek) {
     return "";
 }
 
-int modulescale(const std::string& name) {
-    const videokindrow* k = kindof(name);
+int modulescale(const std::string& name, bool descriptor) {
+    const videokindrow* k = kindof(name, descriptor);
     return k ? k->scale : 1;
 }
 
 bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     moduleabandon();
-    v.kind = kindof(out.name);
+    v.kind = kindof(out.name, out.descriptor >= 0);
     v.f = out.f;
     v.start = out.start;
     av_log_set_level(AV_LOG_ERROR);

@@ -1,25 +1,38 @@
 // The tool's side of video: opens the video module (video.cpp, built as
 // chromasweep-video.so beside the tool, or installed in its library folder)
-// the first time video is asked about, and calls through its table.
+// the first time video is asked about, and calls through its table. The
+// module is looked for only where the tool really is (the kernel's name of
+// the running executable) or, where that cannot be read, at the absolute
+// path it was installed to: never in the current folder.
 #include "record/record.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace {
 
 const videomodule* module = nullptr;
 std::string missing; // why there is no module
 
-// The folder of the running executable.
+// The folder of the running executable, as the kernel reports it; "" when
+// it cannot be read (no /proc).
 std::string exefolder() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
+    if (n <= 0 || path[0] != '/') return "";
     std::string p(path, static_cast<std::size_t>(n));
     return p.substr(0, p.rfind('/'));
+}
+
+// Where to look for the module, absolute paths only.
+std::vector<std::string> modulepaths() {
+    const std::string folder = exefolder();
+    if (folder.empty()) return {CHROMASWEEP_VIDEO_MODULE_PATH};
+    return {folder + "/chromasweep-video.so", folder + "/" CHROMASWEEP_VIDEO_MODULE};
 }
 
 const videomodule* load() {
@@ -30,9 +43,7 @@ const videomodule* load() {
     missing = "this build has no video (FFmpeg's libraries were missing)";
     return nullptr;
 #else
-    const std::string folder = exefolder();
-    for (const std::string& path :
-         {folder + "/chromasweep-video.so", folder + "/" CHROMASWEEP_VIDEO_MODULE}) {
+    for (const std::string& path : modulepaths()) {
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             if (missing.empty()) missing = dlerror();
@@ -44,7 +55,8 @@ const videomodule* load() {
         if (m != nullptr && m->version == VIDEOMODULEVERSION) return module = m;
         dlclose(handle);
     }
-    missing = "no video module (" + missing + ")";
+    missing = "no video module (" + missing +
+              (exefolder().empty() ? "; the tool's own folder is unknown without /proc)" : ")");
     return nullptr;
 #endif
 }
@@ -59,14 +71,14 @@ bool videoavailable() {
 #endif
 }
 
-std::string videokind(const std::string& name, bool& needsseek) {
+std::string videokind(const std::string& name, bool descriptor, bool& needsseek) {
     const videomodule* m = load();
-    return m ? m->kind(name, needsseek) : missing;
+    return m ? m->kind(name, descriptor, needsseek) : missing;
 }
 
-int videodefaultscale(const std::string& name) {
+int videodefaultscale(const std::string& name, bool descriptor) {
     const videomodule* m = load();
-    return m ? m->scale(name) : 1;
+    return m ? m->scale(name, descriptor) : 1;
 }
 
 bool videobegin(outfile& out, double fps, int scale, std::string& why) {

@@ -17,7 +17,6 @@
 #include "platform/stopsignals.h"
 
 #include <fcntl.h>
-#include <getopt.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,28 +35,23 @@ const char* const PROGRAM = "chromasweep-saver";
 
 // The command line, one row per option: the table drives getopt_long_only
 // (XScreenSaver's modules take -root as well as --root) and --help alike.
-enum optionid { WINDOWID = 1, ROOT, WINDOW, DELAY, EVERY, SEED, RESTART, HELP, VERSION };
-struct optionrow {
-    const char* name;
-    const char* arg; // nullptr: takes no value
-    int id;
-    long min, max; // the range of a value
-    const char* help;
-};
+enum optionid { WINDOWID = 1, ROOT, WINDOW, DELAY, EVERY, SEED, RESTART };
 const optionrow optiontable[] = {
-    {"window-id", "ID", WINDOWID, 1, 0xffffffffL,
+    {"window-id", "ID", WINDOWID,
      "draw in the X window ID (decimal or 0x hex); else in\n"
      "the one XSCREENSAVER_WINDOW names"},
-    {"root", nullptr, ROOT, 0, 0, "draw in the root window"},
-    {"window", nullptr, WINDOW, 0, 0, "draw in a window of its own (the default)"},
-    {"delay", "USEC", DELAY, 0, 10000000,
+    {"root", nullptr, ROOT, "draw in the root window"},
+    {"window", nullptr, WINDOW, "draw in a window of its own (the default)"},
+    {"delay", "USEC", DELAY,
      "microseconds from one frame to the next, 0 to 10000000\n(default 500000: 2 frames a second)"},
-    {"every", "N", EVERY, 1, 1000, "generations a frame, 1 to 1000 (default 5)"},
-    {"seed", "S", SEED, 0, 65535, "the first seed, 0 to 65535 (default: the clock)"},
-    {"restart", "N", RESTART, 0, 2147483647L,
+    {"every", "N", EVERY, "generations a frame, 1 to 1000 (default 5)"},
+    {"seed", "S", SEED,
+     "the first seed: a whole number, of which the low 16 bits\n"
+     "are used, as of a clock reading (default: the clock)"},
+    {"restart", "N", RESTART,
      "after N generations start again with the next seed\n(0: never; default 3000)"},
-    {"help", nullptr, HELP, 0, 0, "this text"},
-    {"version", nullptr, VERSION, 0, 0, "the version"},
+    {"help", nullptr, OPTIONHELP, "this text"},
+    {"version", nullptr, OPTIONVERSION, "the version"},
 };
 
 // What the command line asked for.
@@ -74,18 +69,23 @@ options opt;
 int wake[2] = {-1, -1};
 std::atomic<bool> stopped{false};
 
-void usage() {
-    std::printf("Usage: %s [OPTION]...\n"
-                "chromasweep as a screensaver: a colour cellular automaton, full screen.\n\n",
-                PROGRAM);
-    for (const optionrow& o : optiontable) helprow(stdout, o.name, o.arg, o.help);
-    std::printf("\n"
-                "Photosensitivity: the whole picture changes colour at every frame. The\n"
-                "defaults show at most 2 frames a second; a shorter --delay shows more.\n"
-                "\n"
-                "Keys and the mouse are the screensaver's. SIGTERM, SIGINT and SIGHUP end it\n"
-                "by that signal (within 2 seconds, whatever the display server does); its\n"
-                "window going away ends it with status 0; 1: no display; 2: bad usage.\n");
+void usage(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: %s [OPTION]...\n"
+                 "chromasweep as a screensaver: a colour cellular automaton, full screen.\n\n",
+                 PROGRAM);
+}
+
+void usagetail(std::FILE* out) {
+    std::fprintf(out,
+                 "\n"
+                 "Photosensitivity: the whole picture changes colour at every frame. The\n"
+                 "defaults show at most 2 frames a second; a shorter --delay shows more.\n"
+                 "\n"
+                 "Keys and the mouse are the screensaver's. SIGTERM, SIGINT and SIGHUP end it\n"
+                 "by that signal (within 2 seconds, whatever the display server does); its\n"
+                 "window going away ends it with status 0; 1: no display, or no true-colour\n"
+                 "visual on its screen; 2: bad usage.\n");
 }
 
 [[noreturn]] void badusage(const std::string& why) {
@@ -93,72 +93,80 @@ void usage() {
     std::exit(2);
 }
 
-// A whole number in the option's range: decimal, or 0x hex for a window id;
-// a bad one is said as label's (the option's, unless given).
-long number(const optionrow& o, const char* text, const char* label = nullptr) {
-    const bool hex =
-        o.id == WINDOWID && (std::strncmp(text, "0x", 2) == 0 || std::strncmp(text, "0X", 2) == 0);
+long number(const char* name, const char* text, long min, long max) {
+    long value = 0;
+    std::string why;
+    if (!wholenumber(name, text, min, max, value, why)) badusage(why);
+    return value;
+}
+
+// A window id: decimal, or 0x hex; a bad one is said as label's.
+unsigned long windownumber(const char* text, const std::string& label) {
+    const bool hex = std::strncmp(text, "0x", 2) == 0 || std::strncmp(text, "0X", 2) == 0;
     const char* digits = hex ? text + 2 : text;
     const std::size_t n = std::strlen(digits);
     bool ok = n > 0 && n <= (hex ? 8u : 10u);
     for (std::size_t k = 0; ok && k < n; ++k)
         ok = hex ? std::strchr("0123456789abcdefABCDEF", digits[k]) != nullptr
                  : digits[k] >= '0' && digits[k] <= '9';
-    const long value = ok ? std::strtol(digits, nullptr, hex ? 16 : 10) : -1;
-    if (!ok || value < o.min || value > o.max)
-        badusage((label ? std::string(label) : std::string("--") + o.name) + ": " + quoted(text) +
-                 " is not a number from " + std::to_string(o.min) + " to " + std::to_string(o.max));
+    const unsigned long value = ok ? std::strtoul(digits, nullptr, hex ? 16 : 10) : 0;
+    if (!ok || value < 1 || value > 0xffffffffUL)
+        badusage(label + ": " + quoted(text) + " is not a number from 1 to 4294967295");
     return value;
 }
 
-void parse(int argc, char** argv) {
-    const std::vector<option> longs = longoptions(optiontable);
-    opterr = 0;
-    int c;
-    while ((c = getopt_long_only(argc, argv, ":", longs.data(), nullptr)) != -1) {
-        const optionrow* row = nullptr;
-        for (const optionrow& o : optiontable)
-            if (o.id == c) row = &o;
-        switch (c) {
-        case WINDOWID:
-            opt.windowid = static_cast<unsigned long>(number(*row, optarg));
-            opt.given = true;
-            break;
-        case ROOT:
-            opt.target = SAVERROOT;
-            break;
-        case WINDOW:
-            opt.target = SAVEROWN;
-            break;
-        case DELAY:
-            opt.delay = number(*row, optarg);
-            break;
-        case EVERY:
-            opt.every = number(*row, optarg);
-            break;
-        case SEED:
-            opt.seed = number(*row, optarg);
-            opt.seeded = true;
-            break;
-        case RESTART:
-            opt.restart = number(*row, optarg);
-            break;
-        case HELP:
-            usage();
-            finishstdout(PROGRAM);
-        case VERSION:
-            printversion(PROGRAM);
-        default:
-            badusage(optionerror(c, argv, longs));
-        }
+// A seed: any whole non-negative number, of any length; its low 16 bits,
+// as the program takes them of a clock reading.
+long seednumber(const char* text) {
+    const std::size_t n = std::strlen(text);
+    bool ok = n > 0;
+    unsigned long low = 0;
+    for (std::size_t k = 0; ok && k < n; ++k) {
+        ok = text[k] >= '0' && text[k] <= '9';
+        low = (low * 10 + static_cast<unsigned long>(text[k] - '0')) & 0xffffu;
     }
-    if (optind < argc) badusage("unexpected argument " + quoted(argv[optind]));
+    if (!ok) badusage("--seed: " + quoted(text) + " is not a whole number");
+    return static_cast<long>(low);
+}
+
+void take(int id, const char* value) {
+    switch (id) {
+    case WINDOWID:
+        opt.windowid = windownumber(value, "--window-id");
+        opt.given = true;
+        break;
+    case ROOT:
+        opt.target = SAVERROOT;
+        break;
+    case WINDOW:
+        opt.target = SAVEROWN;
+        break;
+    case DELAY:
+        opt.delay = number("delay", value, 0, 10000000);
+        break;
+    case EVERY:
+        opt.every = number("every", value, 1, 1000);
+        break;
+    case SEED:
+        opt.seed = seednumber(value);
+        opt.seeded = true;
+        break;
+    case RESTART:
+        opt.restart = number("restart", value, 0, 2147483647L);
+        break;
+    }
+}
+
+const commandline COMMANDLINE = {PROGRAM, optiontable, std::size(optiontable),
+                                 true,    usage,       usagetail};
+
+void parse(int argc, char** argv) {
+    parseoptions(argc, argv, COMMANDLINE, take, badusage);
     if (opt.given) {
         opt.target = SAVERGIVEN;
     } else if (const char* env = std::getenv("XSCREENSAVER_WINDOW"); env && *env) {
         // Set by the daemon and by the settings preview.
-        opt.windowid =
-            static_cast<unsigned long>(number(optiontable[0], env, "XSCREENSAVER_WINDOW"));
+        opt.windowid = windownumber(env, "XSCREENSAVER_WINDOW");
         opt.target = SAVERGIVEN;
     }
 }

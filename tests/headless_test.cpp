@@ -47,6 +47,13 @@ TEST_F(headlesstest, CommandLines) {
         {"--gen 0 --quiet", 0, ""},
         {"--quiet=1", 2, "option '--quiet' doesn't allow an argument"},
         {"-x", 2, "invalid option -- 'x'"},
+        // inside a cluster, the cluster's own letter is blamed, never the
+        // argument before it
+        {"'' -\xc3\xa9x", 2, "invalid option -- $'\\303'"},
+        {"--quiet -xy", 2, "invalid option -- 'x'"},
+        {"--png F -\xc3\xa9x", 2, "invalid option -- $'\\303'"},
+        {"-- --quiet", 2, "unexpected argument '--quiet'"},
+        {"--png=-x --x", 2, "unrecognized option '--x'"},
         {"--scale 2 --png x", 2, "--scale: no output uses it"},
         {"--fps 10 --grid g", 2, "--fps: no output uses it"},
         {"--every 2 --png x", 2, "--every: no output uses it"},
@@ -222,9 +229,10 @@ TEST_F(headlesstest, OutputsGoWhereTheNameLeads) {
     };
     const row rows[] = {
         {"standard output", "", "--grid -", "stdout.bin", "stdout.bin", ""},
-        {"symlink", "ln -s target link", "--grid link", "/dev/null", "target", "test -L link"},
-        {"dangling symlink into a folder", "mkdir d; ln -s d/new dl", "--grid dl", "/dev/null",
-         "d/new", "test -L dl"},
+        {"symlink", "printf old >target; ln -s target link", "--grid link", "/dev/null", "target",
+         "test -L link"},
+        {"symlink into a folder", "mkdir d; printf old >d/new; ln -s d/new dl", "--grid dl",
+         "/dev/null", "d/new", "test -L dl"},
         {"255-byte name", "", "--grid " + longname, "/dev/null", longname, ""},
         {"FIFO", "mkfifo ff; { cat ff > fromfifo & }", "--grid ff", "/dev/null", "fromfifo",
          "test -p ff"},

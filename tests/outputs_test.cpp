@@ -219,15 +219,28 @@ TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
         bool other; // run as another user
         int status;
         std::string err;
-        std::string kept; // a file that must still hold "old"
+        std::string kept;     // a file that must still hold "old"
+        std::string absent{}; // a name that must not be there afterwards
     };
     const row rows[] = {
         {"256-byte name", "", "--gif " + std::string(256, 'n'), false, 2, "File name too long", ""},
         {"256-byte frames folder", "", "--frames " + std::string(256, 'n'), false, 2,
          "in folder '.': File name too long", ""},
-        {"missing folder", "", "--grid none/g", false, 2, "cannot write in folder 'none'", ""},
+        {"missing folder", "", "--grid none/g", false, 2,
+         "--grid: cannot write in folder 'none': No such file or directory", ""},
+        {"frames in a missing folder", "", "--frames none/fr", false, 2,
+         "--frames: cannot create 'none/fr' in folder 'none': No such file or directory", ""},
         {"frames onto a dangling link", "ln -s nothing dl", "--frames dl", false, 2,
-         "--frames: 'dl' is a link to nothing", ""},
+         "--frames: not writing through dangling symlink 'dl'", "", "nothing"},
+        {"a frame linked to another output",
+         "mkdir col && ln -s ../out.gif col/frame-00002.png && printf old >out.gif",
+         "--frames col --gif out.gif", false, 2,
+         "'col/frame-00002.png' and 'out.gif' are the same file", "out.gif"},
+        {"a frame linked to standard output", "mkdir col && ln -s /dev/stdout col/frame-00002.png",
+         "--frames col >out", false, 2,
+         "--frames: 'col/frame-00002.png' is a descriptor: a frame is a file of its folder", ""},
+        {"a frame linked to a device", "mkdir col && ln -s /dev/null col/frame-00002.png",
+         "--frames col", false, 2, ": a frame is a file of its folder", ""},
         {"frames onto a file", "printf old >f", "--frames f", false, 2, "'f' is not a folder", "f"},
         {"another output as a frame", "mkdir col && printf old >col/frame-00002.png",
          "--frames col --gif col/frame-00002.png", false, 2, "is one of the frames",
@@ -237,12 +250,12 @@ TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
          "--grid: '/dev/fd/7': no descriptor 7 is open", ""},
         {"a descriptor open for reading", "printf old >in", "--grid /dev/fd/0 <in", false, 2,
          "'/dev/fd/0': standard input is not open for writing", "in"},
-        {"a dangling link to a new name, link second", "ln -s new.png l", "--png new.png --grid l",
-         false, 2, "are the same file", ""},
-        {"a dangling link to a new name, link first", "ln -s new.png l", "--grid l --png new.png",
-         false, 2, "are the same file", ""},
+        {"a dangling link, as cp refuses it", "ln -s new.png l", "--png new.png --grid l", false, 2,
+         "--grid: not writing through dangling symlink 'l'", "", "new.png"},
         {"a dangling link from another folder", "mkdir sub && ln -s ../new.png sub/l",
-         "--png new.png --grid sub/l", false, 2, "are the same file", ""},
+         "--grid sub/l", false, 2, "not writing through dangling symlink 'sub/l'", "", "new.png"},
+        {"a dangling link, then --help", "ln -s new.png l", "--grid l --help", false, 0,
+         "Usage:", "", "new.png"},
         {"frames of another run", "mkdir fr && printf old >fr/frame-00005.png",
          "--generations 4 --frames fr", false, 2, "'fr' holds 'frame-00005.png'",
          "fr/frame-00005.png"},
@@ -252,6 +265,11 @@ TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
          "cannot write 'ro': Permission denied", "ro"},
         {"read-only folder", "mkdir rd && chmod 0555 rd", "--grid rd/g", true, 1,
          "cannot write in folder 'rd': Permission denied", ""},
+        {"a folder that may not be entered", "mkdir rd && chmod 0600 rd", "--grid rd/g", true, 1,
+         "--grid: cannot write 'rd/g': Permission denied", ""},
+        {"frames in a folder that may not be entered", "mkdir rd && chmod 0600 rd",
+         "--frames rd/fr", true, 1,
+         "--frames: cannot create 'rd/fr' in folder 'rd': Permission denied", ""},
         {"another user's file in a sticky folder",
          "mkdir st && chmod 1777 st && printf old >st/f && chmod 0666 st/f", "--grid st/f", true, 1,
          "cannot replace 'st/f': Operation not permitted", "st/f"},
@@ -282,13 +300,20 @@ TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
                   "exit $(cat status)";
         else
             cmd += " 2>err";
+        if (r.status == 0) cmd += " >err";
         const int status = shell(cmd);
         const std::string err = slurp(dir / "err");
         EXPECT_EQ(status, r.status) << r.what << ": " << err;
         EXPECT_NE(err.find(r.err), std::string::npos) << r.what << ": " << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.what << ": one line";
+        if (r.status != 0) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.what << ": one line";
+        }
         if (!r.kept.empty()) {
             EXPECT_EQ(slurp(dir / r.kept), "old") << r.what;
+        }
+        if (!r.absent.empty()) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / r.absent)))
+                << r.what << ": made " << r.absent;
         }
         shell("chmod -R u+w . 2>/dev/null; rm -rf ./* 2>/dev/null");
     }
@@ -386,7 +411,7 @@ TEST_F(headlesstest, KillLeavesNoTemporaryFile) {
 // name given (the kernel's own link protections then hold).
 TEST_F(headlesstest, LinksAreLeftToTheKernel) {
     ASSERT_EQ(shell("ln -s target link && ln -s link2 chain && ln -s target2 link2 && mkdir d && "
-                    "ln -s d/new dl"),
+                    "ln -s d/new dl && touch target target2 d/new"),
               0);
     // (LeakSanitizer cannot work under ptrace: it is off for this run.)
     ASSERT_EQ(shell("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=readlink,readlinkat -o "
@@ -413,8 +438,7 @@ TEST_F(headlesstest, LinksAreLeftToTheKernel) {
                 fs::is_symlink(dir / "dl"));
 }
 
-// One output failing leaves every other old file as it was; a dangling
-// link's target is not left behind empty.
+// One output failing leaves every other old file as it was.
 TEST_F(headlesstest, AllOutputsOrNone) {
     const struct {
         const char* what;
@@ -425,17 +449,18 @@ TEST_F(headlesstest, AllOutputsOrNone) {
         {"a file that cannot grow", "trap '' XFSZ; ulimit -f 100; ",
          "--gif a.gif --png p.png --palette pal --grid g"},
         {"the last of several files", "trap '' XFSZ; ulimit -f 100; ",
-         "--png p.png --palette pal --gif a.gif --grid dl"},
+         "--png p.png --palette pal --gif a.gif --grid g"},
+        {"a file too large, the signal at its default", "trap - XFSZ; ulimit -f 100; ",
+         "--png p.png --palette pal --gif a.gif --grid g"},
     };
     for (const auto& r : rows) {
-        shell("rm -rf ./* && ln -s made dl");
+        shell("rm -rf ./*");
         for (const char* f : {"a.gif", "p.png", "pal", "g"}) std::ofstream(dir / f) << "old";
         const result got = run(RUN + r.args, r.prefix);
         EXPECT_EQ(got.status, 1) << r.what << ": " << got.err;
         EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << r.what << ": " << got.err;
         for (const char* f : {"a.gif", "p.png", "pal", "g"})
             EXPECT_EQ(slurp(dir / f), "old") << r.what << ": " << f;
-        EXPECT_FALSE(fs::exists(dir / "made")) << r.what << ": no empty file through the link";
         for (const std::string& f : files())
             EXPECT_EQ(f.rfind(".chromasweep-", 0), std::string::npos) << r.what << ": left " << f;
     }

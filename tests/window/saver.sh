@@ -144,7 +144,7 @@ kill -CONT "$XVFB_PID"
 
 # 6. Bad values: 2, one line, before anything else.
 for args in "--window-id -1" "--window-id 12z" "--window-id 0" "--window-id 0x" "--delay 10000001" \
-            "--every 0" "--every 1001" "--seed 65536" "--restart -1" "--colour red" "--delay"; do
+            "--every 0" "--every 1001" "--seed -1" "--seed 12z" "--seed" "--restart -1" "--colour red" "--delay"; do
   "$SAVER" $args >/dev/null 2>"$WORK/err"
   status=$?
   [ "$status" = 2 ] && [ "$(wc -l <"$WORK/err")" = 1 ] || fail "$args: status $status, $(cat "$WORK/err")"
