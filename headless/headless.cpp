@@ -222,9 +222,9 @@ std::vector<const outfile*> plannedoutputs() {
 // file of its folder, never a descriptor, device or FIFO, and never another
 // output.
 std::string frameproblem(const outfile& frame) {
-    if (frame.kind != OUTATOMIC)
+    if (frame.kind != OUTATOMIC || frame.descriptorname)
         return "--frames: " + quoted(frame.name) +
-               (frame.descriptor >= 0 ? " is a descriptor" : " is not a file") +
+               (frame.descriptorname ? " is a descriptor" : " is not a file") +
                ": a frame is a file of its folder";
     std::vector<const outfile*> outs = plannedoutputs();
     for (const outfile* o : outs) {
@@ -331,7 +331,7 @@ void planvideo(const char* name) {
     // The kind is the name's; a descriptor's name with none of its own gets
     // Matroska, whatever its spelling.
     bool seeks = false;
-    const std::string kind = videokind(name, opt.video.descriptor >= 0, seeks);
+    const std::string kind = videokind(name, opt.video.descriptorname, seeks);
     if (!kind.empty()) badusage("--video: " + quoted(name) + ": " + kind);
     if (seeks && !opt.video.seekable)
         badusage("--video: " + quoted(name) +
@@ -427,7 +427,7 @@ void parse(int argc, char** argv) {
         badusage("nothing to record: --every " + std::to_string(opt.every) +
                  " is more than --generations " + std::to_string(opt.generations));
     if (opt.scale == 0 && opt.video.kind != OUTNONE)
-        opt.scale = videodefaultscale(opt.video.name, opt.video.descriptor >= 0);
+        opt.scale = videodefaultscale(opt.video.name, opt.video.descriptorname);
     if (!opt.frames.empty()) planframes(outs);
 }
 

@@ -197,7 +197,7 @@ int plandescriptor(outfile& out, int n, const std::string& what, std::string& wh
     out.fd = fcntl(n, F_DUPFD_CLOEXEC, 3);
     if (out.fd < 0) return cannotwrite(why, what, out.name, 1);
     out.kind = OUTDIRECT;
-    out.descriptor = n;
+    out.descriptorname = true;
     out.id = inode(st);
     const off_t at = S_ISREG(st.st_mode) && !(flags & O_APPEND) ? lseek(out.fd, 0, SEEK_CUR) : -1;
     out.seekable = at >= 0;
@@ -254,8 +254,9 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
                   AT_EACCESS) != 0)
         return cannotwrite(why, what, out.name, 1);
     out.dirfd = open(folderof(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (out.dirfd < 0) return cannotwritein(why, what, folderof(path), statusfor(errno));
     struct stat again, dir;
-    if (out.dirfd < 0 || fstat(out.dirfd, &dir) != 0 ||
+    if (fstat(out.dirfd, &dir) != 0 ||
         fstatat(out.dirfd, basenameof(path).c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
         again.st_dev != st.st_dev || again.st_ino != st.st_ino)
         return refuse(why, what + name + " changed while being opened", 1);
@@ -467,6 +468,7 @@ int planoutput(outfile& out, const std::string& option, const std::string& name,
     // name reached through a descriptor link, and any name of the file
     // standard output or error holds.
     const bool magic = throughmagiclink(name);
+    out.descriptorname = magic;
     const int given = startdescriptor(st.st_dev, st.st_ino, magic);
     if (given >= 0 && (magic || given == 1 || given == 2)) {
         closefd(out.pathfd);

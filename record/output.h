@@ -51,7 +51,8 @@ struct outfile {
     bool exists = false; // OUTATOMIC: there is a file to replace
     unsigned mode = 0;   // OUTATOMIC, a replacement: the old file's mode (and owner)
     int uid = -1, gid = -1;
-    int descriptor = -1;   // OUTDIRECT: the number of the descriptor given, when it is one
+    bool descriptorname = false; // the name is "-" or leads through a descriptor's name
+                                 // (this or any process's: /dev/stdout, /proc/PID/fd/N)
     int fd = -1;           // OUTDIRECT: the descriptor written
     std::string temp;      // OUTATOMIC: the named temporary file's name in dirfd
     int tmpfd = -1;        // OUTATOMIC: the unnamed file written, until it is linked in

@@ -139,7 +139,7 @@ int modulescale(const std::string& name, bool descriptor) {
 
 bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     moduleabandon();
-    v.kind = kindof(out.name, out.descriptor >= 0);
+    v.kind = kindof(out.name, out.descriptorname);
     v.f = out.f;
     v.start = out.start;
     av_log_set_level(AV_LOG_ERROR);

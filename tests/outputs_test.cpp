@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -47,6 +48,15 @@ TEST(quoting, NamesInMessagesAreOneLineAndReadBackByAShell) {
          "1m",
          "$'\\302\\233''1m'"}, // C1 control (CSI)
         {"bad\xff", "'bad'$'\\377'"},
+        // not UTF-8: overlong, a surrogate, above U+10FFFF, cut short
+        {"\xe0\x80\xae", "$'\\340\\200\\256'"},
+        {"\xc0\xaf", "$'\\300\\257'"},
+        {"\xed\xa0\x80", "$'\\355\\240\\200'"},
+        {"\xf4\x90\x80\x80", "$'\\364\\220\\200\\200'"},
+        {"\xf0\x80\x80\xaf", "$'\\360\\200\\200\\257'"},
+        {"a\xe2\x82", "'a'$'\\342\\202'"},
+        // the highest of each form is text
+        {"\xf4\x8f\xbf\xbf\xed\x9f\xbf", "'\xf4\x8f\xbf\xbf\xed\x9f\xbf'"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(quoted(r.name), r.shown) << r.name;
@@ -467,3 +477,113 @@ TEST_F(headlesstest, AllOutputsOrNone) {
 }
 
 } // namespace
+
+// Stops from outside and the system's limits, from the first moment of a
+// run: the status tells which, and the run leaves nothing of its own (no
+// output, no temporary file, no --frames folder it made), the old files as
+// they were.
+TEST_F(headlesstest, StopsAndLimitsLeaveNothingBehind) {
+    const std::string outs = "--frames nf --gif a.gif --grid g";
+    // A stop d seconds after start, by sig (a job started with & has SIGINT
+    // and SIGQUIT ignored: the tool gets them at their defaults).
+    auto stop = [&](const char* sig, const char* d) {
+        return "env --default-signal \"$T\" " + LONGRUN + outs + " 2>err & p=$!; sleep " + d +
+               "; kill -" + sig + " $p; wait $p";
+    };
+    struct row {
+        const char* what;
+        std::string cmd;
+        int status;
+        std::string err; // a part of the one line said ("": none)
+        bool other;      // as another user (only as root)
+    };
+    const row rows[] = {
+        {"a file too large, SIGXFSZ at its default",
+         "ulimit -f 100; trap - XFSZ; \"$T\" " + RUN + outs + " 2>err", 1,
+         "cannot write 'g': File too large", false},
+        // (every descriptor the test holds closed first; in bash, as dash
+        // cannot redirect under so low a limit)
+        {"out of descriptors",
+         "bash -c 'exec 2>err; for fd in $(ls /proc/$$/fd); do [ $fd -gt 2 ] && "
+         "eval \"exec $fd>&-\"; done; ulimit -n 5; exec \"$T\" " +
+             RUN + outs + "'",
+         1, "Too many open files", false},
+        {"SIGTERM at once", stop("TERM", "0"), 143, "", false},
+        {"SIGTERM while starting", stop("TERM", "0.02"), 143, "", false},
+        {"SIGUSR1 while starting", stop("USR1", "0.04"), 138, "", false},
+        {"SIGALRM while running", stop("ALRM", "0.3"), 142, "", false},
+        {"a real-time signal while running", stop("s RTMIN+1", "0.3"), 128 + SIGRTMIN + 1, "",
+         false},
+        {"SIGQUIT while running", stop("QUIT", "0.3"), 131, "", false},
+        // (RLIMIT_NPROC binds no root; leak checking, which needs a thread
+        // of its own, is off)
+        {"no thread for the recorder",
+         "ASAN_OPTIONS=detect_leaks=0 " + OTHER + "prlimit --nproc=1 bin/chromasweep-headless " +
+             RUN + outs + " 2>err",
+         1, "cannot start the recorder's threads: Resource temporarily unavailable", true},
+    };
+    for (const row& r : rows) {
+        if (r.other && !root()) {
+            std::printf("skipped \"%s\": needs a second user (root)\n", r.what);
+            continue;
+        }
+        shell("rm -rf ./* && printf old >a.gif && printf old >g");
+        if (r.other) {
+            // The tool copied where anyone may run it, the folder and old
+            // files writable by the other user.
+            ASSERT_EQ(shell("mkdir bin && cp \"$T\" bin/ && chmod -R a+rwx bin && chmod 0666 a.gif "
+                            "g && chmod 0777 ."),
+                      0);
+        }
+        const int status = shell(r.cmd);
+        const std::string err = slurp(dir / "err");
+        EXPECT_EQ(status, r.status) << r.what << ": " << err;
+        if (r.err.empty()) {
+            EXPECT_EQ(err, "") << r.what;
+        } else {
+            EXPECT_NE(err.find(r.err), std::string::npos) << r.what << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.what << ": " << err;
+        }
+        EXPECT_EQ(slurp(dir / "a.gif"), "old") << r.what;
+        EXPECT_EQ(slurp(dir / "g"), "old") << r.what;
+        for (const std::string& f : files())
+            EXPECT_TRUE(f == "a.gif" || f == "g" || f == "err" || f == "bin" || f == "nf")
+                << r.what << ": left " << f;
+        // The frames folder stays only when it holds frames of the run.
+        if (fs::exists(dir / "nf")) {
+            EXPECT_FALSE(fs::is_empty(dir / "nf")) << r.what << ": the empty frames folder left";
+            for (auto& e : fs::directory_iterator(dir / "nf"))
+                EXPECT_EQ(e.path().filename().string().rfind("frame-", 0), 0u)
+                    << r.what << ": left " << e.path();
+        }
+    }
+}
+
+// A folder that only grows (chattr +a): a new file is linked straight in; a
+// replacement is refused before any work, and nothing is left there.
+TEST_F(headlesstest, AppendOnlyFolder) {
+    const fs::path ao = fs::path(CHECKOUTDIR) / ("append-only-" + std::to_string(getpid()));
+    fs::remove_all(ao);
+    fs::create_directory(ao);
+    std::ofstream(ao / "old.png") << "old";
+    if (std::system(("chattr +a '" + ao.string() + "' 2>/dev/null").c_str()) != 0) {
+        fs::remove_all(ao);
+        GTEST_SKIP() << "chattr +a does not work here (needs root and a file system with flags)";
+    }
+    const result replaced = run(RUN + "--png '" + (ao / "old.png").string() + "'");
+    const result made = run(RUN + "--png '" + (ao / "new.png").string() + "'");
+    std::vector<std::string> there;
+    for (auto& e : fs::directory_iterator(ao)) there.push_back(e.path().filename().string());
+    std::sort(there.begin(), there.end());
+    std::system(("chattr -a '" + ao.string() + "'").c_str());
+    const std::string old = slurp(ao / "old.png");
+    fs::remove_all(ao);
+    EXPECT_EQ(replaced.status, 1) << replaced.err;
+    EXPECT_NE(replaced.err.find("--png: cannot replace '" + (ao / "old.png").string() +
+                                "': its folder is append-only"),
+              std::string::npos)
+        << replaced.err;
+    EXPECT_EQ(old, "old");
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(there, (std::vector<std::string>{"new.png", "old.png"}));
+}

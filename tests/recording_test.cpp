@@ -233,6 +233,38 @@ TEST_F(headlesstest, VideoToADescriptorMidFile) {
 
 #endif
 
+#ifdef CHROMASWEEP_VIDEO
+// A video goes where its name leads, of the kind its name says; a name
+// with no kind of its own that names a descriptor, in any spelling, writes
+// Matroska.
+TEST_F(headlesstest, VideoKindByNameOrDescriptor) {
+    const std::string matroska = "\x1a\x45\xdf\xa3";
+    const struct {
+        std::string cmd; // writes out.bin
+        std::string magic;
+        std::size_t at;
+    } rows[] = {
+        {"\"$T\" " + std::string("--video - >out.bin"), matroska, 0},
+        {"\"$T\" --video /dev/stdout >out.bin", matroska, 0},
+        {"\"$T\" --video /dev/fd/1 >out.bin", matroska, 0},
+        {"\"$T\" --video /proc/self/fd/1 >out.bin", matroska, 0},
+        {"\"$T\" --video /proc/thread-self/fd/1 >out.bin", matroska, 0},
+        {"sh -c '\"$T\" --video /proc/$$/fd/1' >out.bin", matroska, 0}, // the shell's
+        {"\"$T\" --video /dev/fd/3 3>out.bin", matroska, 0},
+        {"\"$T\" --video out.mp4 >out.mp4 && mv out.mp4 out.bin", "ftyp", 4},
+    };
+    for (const auto& r : rows) {
+        std::string line = r.cmd;
+        const std::string args = "--seed 3 --generations 2 --quiet ";
+        line.insert(line.find("--video"), args);
+        ASSERT_EQ(shell("rm -f out.bin; " + line + " 2>err"), 0)
+            << line << ": " << slurp(dir / "err");
+        const std::string got = slurp(dir / "out.bin");
+        EXPECT_EQ(got.substr(r.at, r.magic.size()), r.magic) << line;
+    }
+}
+#endif
+
 TEST_F(headlesstest, RecordingUsageErrors) {
     ASSERT_EQ(std::system(("mkfifo '" + (dir / "ff.mp4").string() + "'").c_str()), 0);
     const struct {
