@@ -11,6 +11,8 @@ VIDEO_PACKAGES=(libavformat-dev libavcodec-dev libswscale-dev)
 # tools, the real XScreenSaver, the validators, and what the output tests use.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick strace xscreensaver
                desktop-file-utils appstream libxml2-utils procps acl attr util-linux)
+# The fuzz targets: clang, and its runtime libraries (libFuzzer's among them).
+FUZZ_PACKAGES=(clang libclang-rt-14-dev cmake ninja-build)
 # Making and checking the Debian packages.
 PACKAGE_PACKAGES=(dpkg-dev lintian file)
 # The web build, and the browser tests.

@@ -4,6 +4,7 @@
 #include "record/output.h"
 
 #include "headless.h"
+#include "shellwords.h"
 
 #include <gif_lib.h>
 
@@ -37,6 +38,9 @@ TEST(quoting, NamesInMessagesAreOneLineAndReadBackByAShell) {
         {"a\nb", "'a'$'\\n''b'"},
         {"\x1b[2J", "$'\\033''[2J'"},
         {"it's", "'it'\\''s'"},
+        // quotes next to escapes, both ways
+        {"'\n'", R"(''\'''$'\n\'')"},
+        {"a'\x01", R"('a'\'''$'\001')"},
         {"tab\t\r", "'tab'$'\\t\\r'"},
         {"caf\xc3\xa9", "'caf\xc3\xa9'"}, // UTF-8 text stays
         // bidirectional controls would reorder the line around them
@@ -74,6 +78,10 @@ TEST(quoting, NamesInMessagesAreOneLineAndReadBackByAShell) {
         pclose(p);
         unlink(script);
         EXPECT_EQ(back, r.name) << r.shown;
+        // The fuzz target's reader reads it as bash does.
+        std::string mine;
+        EXPECT_TRUE(unquoted(r.shown, mine)) << r.shown;
+        EXPECT_EQ(mine, back) << r.shown;
     }
 }
 
