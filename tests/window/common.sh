@@ -26,7 +26,9 @@ fail() {
 # itself (-displayfd), so tests running side by side never share one.
 start_xvfb() {
   local fdfile="$WORK/displayfd" n=
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  # (-noreset: the server never resets between clients, so a client that
+  # comes just as another leaves still finds it)
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 1 300); do
     n=$(head -n 1 "$fdfile" 2>/dev/null)
@@ -72,10 +74,13 @@ start_app() {
       # Now and then (twice in many runs, under ThreadSanitizer) libX11 could
       # not connect to a fresh Xvfb that had just answered xdpyinfo. Once, with
       # the server still answering, that is the server's doing: start again.
-      if [ -z "$retried" ] && grep -q "no display" "$WORK/stderr" && xdpyinfo >/dev/null 2>&1; then
-        echo "note: no connection to $DISPLAY at the first start ($(cat "$WORK/stderr")); starting again" >&2
+      # Decided by the status (1: no display), never by standard error, which
+      # a test may have closed.
+      wait "$APP_PID" 2>/dev/null
+      local early=$?
+      if [ -z "$retried" ] && [ "$early" = 1 ] && xdpyinfo >/dev/null 2>&1; then
+        echo "note: no connection to $DISPLAY at the first start; starting again" >&2
         retried=1
-        wait "$APP_PID" 2>/dev/null
         launch "${1:-$PROGRAM}"
         continue
       fi
