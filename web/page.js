@@ -13,6 +13,16 @@
   let running = false;
   let wasFullscreen = false;
   let begun = 0; // when the program started
+  const SILENCE = 10000; // ms without a word from a running worker: it has stopped
+  let heard = 0; // when the worker was last heard from
+  $('noscript').hidden = true; // this script runs
+
+  // Text from outside as the page quotes it: control and bidirectional
+  // characters, which would hide or reorder what is around them, as \u{...}.
+  function shown(text) {
+    return String(text).replace(/[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u2028\u2029\u202a-\u202e\u2066-\u2069]/g,
+      (c) => '\\u{' + c.codePointAt(0).toString(16) + '}');
+  }
 
   function problem(text) {
     const p = $('problem');
@@ -36,7 +46,7 @@
     if (all.length > 1) throw new Error('"' + name + '=" is given ' + all.length + ' times: give it once.');
     const s = all[0];
     if (!/^[0-9]{1,10}$/.test(s) || Number(s) > max)
-      throw new Error('"' + name + '=' + s + '" is not ' + what + '.');
+      throw new Error('"' + name + '=' + shown(s) + '" is not ' + what + '.');
     return Number(s);
   }
 
@@ -121,6 +131,12 @@
   const presenting = !(automated && params.get('presents') === 'off');
   function frame() {
     if (!running) return;
+    // A worker that no longer answers (ended, out of memory) while the page
+    // is shown: the run has stopped. Its messages come at least every 100 ms
+    // while it runs; a busy machine gets a generous while.
+    if (!document.hidden && performance.now() - heard > SILENCE)
+      return failed('the run stopped: the program has not answered for ' + SILENCE / 1000 +
+        ' seconds.');
     if (!asked && presenting) {
       const [w, h] = canvassize();
       worker.postMessage({ type: 'frame', w: w, h: h });
@@ -159,6 +175,7 @@
   // --- a hidden page pauses the run (the worker waits at its give-way) ------
   document.addEventListener('visibilitychange', () => {
     if (worker !== null) worker.postMessage({ type: 'visible', on: !document.hidden });
+    heard = performance.now(); // a paused worker is silent: not a stop
   });
 
   // --- keys and full screen ---------------------------------------------------
@@ -179,6 +196,24 @@
   });
 
   // --- the end ----------------------------------------------------------------
+  // The end screen after a failure: the reason, and a way to start again.
+  function failed(why) {
+    const wasrunning = running || started;
+    running = false;
+    started = true;
+    if (worker !== null) worker.terminate();
+    worker = null;
+    if (!wasrunning) return problem('chromasweep could not start: ' + why);
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    document.body.classList.remove('running');
+    screen.hidden = true;
+    $('endtext').textContent = 'chromasweep stopped: ' + why;
+    $('runlink').hidden = true;
+    $('ended').hidden = false;
+    $('again').onclick = () => { location.reload(); };
+    document.title = 'chromasweep: stopped';
+  }
+
   function ended(n, s, status, left) {
     running = false;
     if (automated && generations !== null) {
@@ -217,18 +252,20 @@
       } catch (e) { /* no full screen here */ }
     }
     document.body.classList.add('running');
-    const failed = (why) => {
-      document.body.classList.remove('running');
-      problem('chromasweep could not start: ' + why);
-    };
     try {
       worker = new Worker('worker.js');
     } catch (e) {
-      return failed(e);
+      return failed(String(e));
     }
-    worker.onerror = (e) => failed(e.message || 'worker.js could not be loaded.');
+    // A script that cannot be loaded, or an error the worker does not catch.
+    worker.onerror = (e) => {
+      e.preventDefault();
+      failed(e.message ? shown(e.message) : 'the file worker.js could not be loaded.');
+    };
+    heard = performance.now();
     worker.onmessage = (e) => {
       const m = e.data;
+      heard = performance.now();
       if (m.type === 'print') print(m.text);
       else if (m.type === 'start') startframes(m.w, m.h);
       else if (m.type === 'stop') stopframes();
@@ -238,7 +275,10 @@
       else if (m.type === 'failed') failed(m.why);
     };
     begun = performance.now();
-    if (automated) window.chromasweepGenerations = () => generationsnow;
+    if (automated) {
+      window.chromasweepGenerations = () => generationsnow;
+      window.chromasweepEndWorker = () => worker && worker.terminate(); // as a crash would
+    }
     worker.postMessage({ type: 'visible', on: !document.hidden });
     worker.postMessage({ type: 'run', seed: seed, generations: generations });
   }

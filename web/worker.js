@@ -7,11 +7,32 @@
 //     wanted for a canvas of w x h device pixels); key {code}; visible {on}
 //   worker -> page: print {text}; start {w, h}; stop; frame {screen,
 //     colours, fit, generations}; generations {n}; ended {...}; failed {why}
+//     (why names the file when one of the site's could not be had)
 // Messages reach the worker only while the program gives way (at its key
 // test, at most every 8 ms): keys, visibility and frame requests are
 // answered there, the frame with a copy of screen memory and the palette as
 // colours (transferred buffers: no shared memory, no special headers).
-importScripts('chromasweep.js');
+// A file of the site that cannot be had is said by its name.
+let loaded = true;
+try {
+  importScripts('chromasweep.js');
+} catch (e) {
+  loaded = false;
+  postMessage({ type: 'failed', why: 'the file chromasweep.js could not be loaded.' });
+}
+
+// The program's code, fetched here so that a missing or broken file is
+// named (emscripten would only say that it aborted).
+function instantiate(imports, done) {
+  fetch('chromasweep.wasm').then((r) => {
+    if (!r.ok) throw new Error('the file chromasweep.wasm could not be loaded (HTTP ' + r.status + ').');
+    return r.arrayBuffer();
+  }).then((bytes) => WebAssembly.instantiate(bytes, imports).catch(() => {
+    throw new Error('the file chromasweep.wasm is not the program (it did not compile).');
+  })).then((made) => done(made.instance, made.module))
+    .catch((e) => postMessage({ type: 'failed', why: e.message || String(e) }));
+  return {};
+}
 
 let mod = null;
 let visible = true;
@@ -73,8 +94,10 @@ onmessage = (e) => {
 };
 
 function run(m) {
+  if (!loaded) return;
   const print = (text) => postMessage({ type: 'print', text: String(text) });
   createChromasweep({
+    instantiateWasm: instantiate,
     print: print,
     printErr: print,
     chromasweepStartFrames: (w, h) => {

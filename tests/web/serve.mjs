@@ -1,13 +1,18 @@
 // A static server for the site on 127.0.0.1, on a free port: what the web
 // tests and the web benchmark load the page from. onrequest, when given,
-// hears every path asked for.
+// hears every path asked for. options.headers are sent with every answer
+// (a Content-Security-Policy, say); options.missing lists files answered
+// with 404 as if they were not there.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { join, extname } from 'node:path';
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.css': 'text/css', '.png': 'image/png' };
 
-export async function serve(site, onrequest = () => {}) {
+export async function serve(site, onrequest = () => {}, options = {}) {
+  const headers = options.headers || {};
+  const missing = options.missing || [];
   const server = createServer(async (req, res) => {
     // The path as asked (a URL parser would take '//host/...' for a host);
     // the file is its last part, so any folder serves the site.
@@ -16,11 +21,13 @@ export async function serve(site, onrequest = () => {}) {
     const last = path.slice(path.lastIndexOf('/') + 1);
     const file = last === '' ? 'index.html' : last.replace(/\.\./g, '');
     try {
+      if (missing.includes(file)) throw new Error('missing');
       const body = await readFile(join(site, file));
-      res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+      res.writeHead(200, { ...headers,
+        'Content-Type': types[extname(file)] || 'application/octet-stream' });
       res.end(body);
     } catch {
-      res.writeHead(404);
+      res.writeHead(404, headers);
       res.end();
     }
   });

@@ -17,10 +17,13 @@ assert.ok(site && headless, 'SITE and HEADLESS name the site and the headless to
 
 let server, base, browser, work;
 const served = []; // every path asked of the server
+// What careful hosts send: the whole page must run under it, unchanged.
+const CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'";
+const strict = { headers: { 'Content-Security-Policy': CSP } };
 
 before(async () => {
   work = await mkdtemp(join(tmpdir(), 'web-test-'));
-  ({ server, base } = await serve(site, (path) => served.push(path)));
+  ({ server, base } = await serve(site, (path) => served.push(path), strict));
   browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -36,7 +39,7 @@ after(async () => {
 });
 
 // A page at a viewport, with every problem it reports collected.
-async function open(query, width = 1280, height = 960) {
+async function open(query, width = 1280, height = 960, at = base) {
   const page = await browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: 1 });
   const problems = [];
@@ -44,7 +47,7 @@ async function open(query, width = 1280, height = 960) {
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   page.on('requestfailed', (r) => problems.push('failed request: ' + r.url()));
   page.on('response', (r) => { if (r.status() >= 400) problems.push(r.status() + ': ' + r.url()); });
-  await page.goto(base + query);
+  await page.goto(at + query);
   return { page, problems };
 }
 
@@ -158,8 +161,10 @@ test('Start runs it; a key ends it at once with the seed on the end screen', asy
   assert.match(text, /^ended after [1-9][0-9]* generations, seed 77$/);
   assert.equal(await page.$eval('#link', (e) => e.getAttribute('href')), '/?seed=77');
   assert.deepEqual(problems, []);
-  // Only the page's own four files were asked for, each once: one run.
-  assert.deepEqual([...served].sort(), ['/', '/chromasweep.js', '/chromasweep.wasm', '/worker.js']);
+  // Only the page's own files were asked for, each once: one run (the icon
+  // is the browser's to ask for, or not).
+  assert.deepEqual([...served].filter((p) => p !== '/icon.png').sort(), ['/', '/chromasweep.js',
+    '/chromasweep.wasm', '/page.css', '/page.js', '/worker.js']);
   await page.close();
 });
 
@@ -238,6 +243,52 @@ test('leaving full screen ends the run', async () => {
   await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 5000 });
   assert.match(await page.$eval('#endtext', (e) => e.textContent), /seed 9$/);
   assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('a worker that stops answering leads to the end screen, and out of full screen', async () => {
+  const { page, problems } = await open('?seed=11');
+  await page.waitForFunction(() => !document.getElementById('start').disabled);
+  await page.click('#start');
+  await page.waitForFunction(() => window.chromasweepGenerations && window.chromasweepGenerations() > 5,
+    { timeout: 30000 });
+  await page.evaluate(() => window.chromasweepEndWorker());
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 60000 });
+  assert.match(await page.$eval('#endtext', (e) => e.textContent), /^chromasweep stopped: the run stopped/);
+  await page.waitForFunction(() => document.fullscreenElement == null, { timeout: 5000 });
+  assert.equal(await page.$eval('#screen', (e) => e.hidden), true);
+  await page.keyboard.press('Escape'); // nothing is left waiting for keys
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('a file of the site that cannot be had is named on the page', async () => {
+  for (const file of ['chromasweep.wasm', 'chromasweep.js', 'worker.js']) {
+    const broken = await serve(site, () => {}, { ...strict, missing: [file] });
+    const { page, problems } = await open('?seed=2', 1280, 960, broken.base);
+    await page.waitForFunction(() => !document.getElementById('start').disabled);
+    await page.click('#start');
+    await page.waitForFunction(() => !document.getElementById('ended').hidden ||
+      !document.getElementById('problem').hidden, { timeout: 30000 });
+    const said = await page.evaluate(() => document.getElementById('endtext').textContent +
+      document.getElementById('problem').textContent);
+    assert.ok(said.includes('the file ' + file + ' could not be loaded'), `${file}: ${said}`);
+    assert.ok(problems.every((p) => p.includes(file)), `${file}: ${problems}`);
+    await page.close();
+    broken.server.close();
+  }
+  // and the page's own script: the page says which file it is
+  const noscript = await serve(site, () => {}, { ...strict, missing: ['page.js'] });
+  const { page } = await open('', 1280, 960, noscript.base);
+  assert.match(await page.$eval('#noscript', (e) => (e.hidden ? '' : e.textContent)), /page\.js/);
+  await page.close();
+  noscript.server.close();
+});
+
+test('a bidirectional control in the address is shown escaped', async () => {
+  const { page } = await open('?seed=%E2%80%AE5');
+  const said = await page.$eval('#problem', (e) => e.textContent);
+  assert.ok(said.includes('\\u{202e}5') && !said.includes('\u202e'), said);
   await page.close();
 });
 
