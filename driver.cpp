@@ -7,9 +7,14 @@
 #include "palette/palette.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/progname.h"
 #include "random/random.h"
 
 #include <cstdio>
+
+unsigned clockseed() {
+    return static_cast<unsigned>(cs::time(nullptr)) & 0xffffu;
+}
 
 void rungeneration(cell** pixel, int* step) {
     *step = (*step + 1) % 6;
@@ -27,33 +32,43 @@ void seedrun(cell** pixel, unsigned seed) {
     randomgrid(pixel);
 }
 
-int startprogram(grid& pixel, const char* program, long seed) {
+int startrun(grid& pixel, long seed) {
     if (window_init() == -1) return -1;
-    const unsigned s = seed >= 0 ? static_cast<unsigned>(seed)
-                                 : static_cast<unsigned>(cs::time(nullptr)) & 0xffffu;
+    const unsigned s = seed >= 0 ? static_cast<unsigned>(seed) : clockseed();
     if (creategrid(pixel) != 0) {
         leavegraphics();
-        std::fprintf(stderr, "%s: not enough memory for the cell grid\n", program);
+        std::fprintf(stderr, "%s: not enough memory for the cell grid\n", programname());
         return -1;
     }
     seedrun(pixel, s);
     return 0;
 }
 
-int runprogram(void (*beforekeytest)(cell** pixel)) {
+void stoprun(grid& pixel) {
+    leavegraphics();
+    freegrid(pixel);
+}
+
+int runprogram(long generations, runhooks hooks) {
     int i = 0;
+    long n = 0; // generations run
     grid pixel;
 
-    if (startprogram(pixel, "chromasweep") != 0) return -1;
+    if (startrun(pixel) != 0) return -1;
 
     for (;;) {
-        if (beforekeytest != nullptr) beforekeytest(pixel);
+        const bool goon = hooks.after == nullptr || hooks.after(n, pixel);
+        if (!goon || n == generations) {
+            if (hooks.atend != nullptr) hooks.atend(n, pixel);
+            pushkey(' '); // ends the run as a key does
+            generations = -1;
+        }
         if (bioskey(1)) break;
         rungeneration(pixel, &i);
+        ++n;
     }
 
     getch();
-    leavegraphics();
-    freegrid(pixel);
+    stoprun(pixel);
     return 0;
 }

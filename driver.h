@@ -1,32 +1,47 @@
-// The program's control flow, shared by every front end: start-up, the
-// generation loop with its palette schedule and key test, and shutdown. The
-// window program, the headless tool and the web page run runprogram(); the
-// screensaver runs its own paced loop over startprogram(), seedrun() and
-// rungeneration(). The caller picks the display (and the tool fixes the
-// clock and scripts the key) before calling it.
+// The engine's contract with its front ends (the window program, the
+// headless tool, the screensaver, the web page), as a screensaver framework
+// gives each module a start, a step and an end: start a run, run one
+// generation with the palette schedule, run until a key (or a number of
+// generations), stop. The front ends call these and nothing below them. The
+// caller picks the display (and the tool fixes the clock and scripts the
+// key) before starting.
 #pragma once
 
 #include "automaton/grid.h"
 
-// 0 after a run ended by a key; -1 when graphics start-up failed (the reason
-// is on the console) or the cell grid could not be allocated.
-// beforekeytest, when given, is called with the grid just before every key
-// test (after start-up, then after each generation): the headless tool looks
-// at the run there. The program passes nothing.
-int runprogram(void (*beforekeytest)(cell** pixel) = nullptr);
+// The seed the program takes when none is given: the clock's low 16 bits.
+unsigned clockseed();
 
-// The program's start: the graphics mode, the seed (seed, or with -1 the
-// clock's low 16 bits, as the program reads it), the cell grid, the first
-// palette and the random fill. 0 when the run can begin; -1 when graphics
-// start-up failed (the reason is on the console) or the grid could not be
-// allocated (said on stderr after program's name, graphics left).
-int startprogram(grid& pixel, const char* program, long seed = -1);
+// Starts a run: the graphics mode, the cell grid, the seed (seed, or with -1
+// clockseed()), the first palette and the random fill. 0 when the run can
+// begin; -1 when graphics start-up failed (the reason is on the console) or
+// the grid could not be allocated (said on stderr, graphics left).
+int startrun(grid& pixel, long seed = -1);
 
-// A fresh start of the automaton with seed: the random source seeded, the
-// first smooth palette, the random fill (the screensaver's restart).
+// A fresh start of the automaton with seed on a started run: the random
+// source seeded, the first smooth palette, the random fill (the
+// screensaver's restart).
 void seedrun(cell** pixel, unsigned seed);
 
 // One generation as the program runs it: the next palette (the step after
 // *step, which counts 0 to 5: smooth, and random at 0, every sixth), then
-// the wrap and the four sweeps. The screensaver's loop runs it too.
+// the wrap and the four sweeps.
 void rungeneration(cell** pixel, int* step);
+
+// Ends a run: leaves graphics mode and frees the grid.
+void stoprun(grid& pixel);
+
+// How a front end follows a run (either may be nullptr): after(n, pixel)
+// once the run has done n generations (0: after start-up), before the key
+// test; false ends the run there. atend(n, pixel) once, when the run ends
+// at the generations asked for or by after(), with the grid as it is.
+struct runhooks {
+    bool (*after)(long n, cell** pixel);
+    void (*atend)(long n, cell** pixel);
+};
+
+// The program: startrun(), then generations until a key (or, with
+// generations >= 0, until that many have run: then a key is pressed for it,
+// so the run ends as by a key), then stoprun(). 0 after a run ended so; -1
+// when it could not start.
+int runprogram(long generations = -1, runhooks hooks = {nullptr, nullptr});

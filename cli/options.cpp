@@ -2,6 +2,7 @@
 
 #include "cli/quote.h"
 #include "cli/version.h"
+#include "platform/progname.h"
 #include "platform/stdfds.h"
 
 #include <unistd.h>
@@ -129,9 +130,9 @@ void parseoptions(int argc, char** argv, const commandline& cl, void (*take)(int
         for (std::size_t i = 0; i < cl.count; ++i)
             helprow(stdout, cl.rows[i].name, cl.rows[i].arg, cl.rows[i].help);
         if (cl.usagetail) cl.usagetail(stdout);
-        finishstdout(cl.program);
+        finishstdout(programname());
     case OPTIONVERSION:
-        printversion(cl.program);
+        printversion(programname());
     default:
         refuse(why);
         std::abort(); // (refuse does not return)

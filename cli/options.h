@@ -22,10 +22,10 @@ struct optionrow {
     const char* help;
 };
 
-// A program's command line: its name, its table, and how it reads options
-// (longonly: -name as well as --name, as XScreenSaver's modules do).
+// A program's command line: its table, and how it reads options (longonly:
+// -name as well as --name, as XScreenSaver's modules do). Messages name the
+// program by programname().
 struct commandline {
-    const char* program;
     const optionrow* rows;
     std::size_t count;
     bool longonly;

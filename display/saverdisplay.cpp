@@ -24,6 +24,7 @@
 #include "cli/quote.h"
 #include "display/picture.h"
 #include "platform/graph.h"
+#include "platform/progname.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -52,14 +53,12 @@ struct saverstate {
     int shift[3] = {0, 0, 0};  // where red, green and blue go in a pixel
     unsigned long mask[3] = {0, 0, 0};
     GC gc = nullptr;
-    XImage* image = nullptr;  // the picture's rectangle, reused
-    std::vector<char> pixels; // its memory (not Xlib's: freed here)
-    int modewidth = 640, modeheight = 480;
-    volatile bool gone = false; // the window or the connection went away
+    XImage* image = nullptr;           // the picture's rectangle, reused
+    std::vector<char> pixels;          // its memory (not Xlib's: freed here)
+    int modewidth = 0, modeheight = 0; // the mode's, from open()
+    volatile bool gone = false;        // the window or the connection went away
 };
 saverstate s;
-
-const char* const NAME = "chromasweep-saver";
 
 // A window destroyed under us is how the host ends a screensaver: errors on
 // it mark it gone; any other error is said once.
@@ -72,7 +71,7 @@ int onerror(Display* x, XErrorEvent* e) {
     if (!said) {
         char text[128];
         XGetErrorText(x, e->error_code, text, sizeof text);
-        std::fprintf(stderr, "%s: X error: %s\n", NAME, text);
+        std::fprintf(stderr, "%s: X error: %s\n", programname(), text);
         said = true;
     }
     return 0;
@@ -167,7 +166,7 @@ int saverconnect(int target, unsigned long windowid) {
     s.x = XOpenDisplay(nullptr);
     if (s.x == nullptr) {
         const char* name = std::getenv("DISPLAY");
-        std::fprintf(stderr, "%s: cannot open display %s\n", NAME,
+        std::fprintf(stderr, "%s: cannot open display %s\n", programname(),
                      quoted(name ? name : "").c_str());
         return 1;
     }
@@ -179,7 +178,7 @@ int saverconnect(int target, unsigned long windowid) {
                                        static_cast<unsigned>(h * 4 / 3), static_cast<unsigned>(h),
                                        0, BlackPixel(s.x, screen), BlackPixel(s.x, screen));
         s.own = true;
-        XStoreName(s.x, s.window, NAME);
+        XStoreName(s.x, s.window, programname());
         s.deletewindow = XInternAtom(s.x, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(s.x, s.window, &s.deletewindow, 1);
     } else {
@@ -187,13 +186,13 @@ int saverconnect(int target, unsigned long windowid) {
     }
     XWindowAttributes a;
     if (!XGetWindowAttributes(s.x, s.window, &a) || s.gone) {
-        std::fprintf(stderr, "%s: there is no window 0x%lx\n", NAME, windowid);
+        std::fprintf(stderr, "%s: there is no window 0x%lx\n", programname(), windowid);
         XCloseDisplay(s.x);
         s.x = nullptr;
         return 2;
     }
     if (a.visual->c_class != TrueColor || a.depth < 15) {
-        std::fprintf(stderr, "%s: the window's visual has no true colour\n", NAME);
+        std::fprintf(stderr, "%s: the window's visual has no true colour\n", programname());
         XCloseDisplay(s.x);
         s.x = nullptr;
         return 1;
@@ -214,7 +213,7 @@ int saverconnect(int target, unsigned long windowid) {
     if (s.own) XMapWindow(s.x, s.window);
     XSync(s.x, False);
     if (s.gone) {
-        std::fprintf(stderr, "%s: window 0x%lx went away\n", NAME, windowid);
+        std::fprintf(stderr, "%s: window 0x%lx went away\n", programname(), windowid);
         return 2;
     }
     return 0;

@@ -39,9 +39,10 @@
 // not a modifier alone) becomes a keystroke; closing the window becomes ESC,
 // so the run ends through the program's own shutdown, and so does the
 // window's being destroyed by another client (its DestroyNotify, or an X
-// error about it): nothing more is drawn then. SIGINT, SIGTERM and
-// SIGHUP are caught by stopsignals.cpp, which also ends a process whose
-// shutdown hangs on a display server that no longer answers.
+// error about it): nothing more is drawn then. SIGINT, SIGTERM and SIGHUP
+// are the program's (window/main.cpp installs stopsignals.cpp's handling,
+// which also ends a process whose shutdown hangs on a display server that
+// no longer answers).
 //
 // The thread runs at a lower scheduling priority (and so do the threads the
 // GL library starts from it), so on a small machine the automaton comes first.
@@ -66,7 +67,7 @@
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
-#include "platform/stopsignals.h"
+#include "platform/progname.h"
 #include "platform/terminal.h"
 
 #include <SDL.h>
@@ -107,7 +108,7 @@ sdlstate d;
 
 // One line on stderr with SDL's reason.
 void fail(const char* what) {
-    std::fprintf(stderr, "chromasweep: %s: %s\n", what, SDL_GetError());
+    std::fprintf(stderr, "%s: %s: %s\n", programname(), what, SDL_GetError());
 }
 
 // X errors: Xlib's own handler would print several lines and call exit()
@@ -130,7 +131,7 @@ int onxerror(Display* x, XErrorEvent* e) {
     if (xerrors.fetch_add(1) == 0 && !quietx.load() && !windowgone.load()) {
         char text[128];
         XGetErrorText(x, e->error_code, text, sizeof text);
-        std::fprintf(stderr, "chromasweep: X error: %s\n", text);
+        std::fprintf(stderr, "%s: X error: %s\n", programname(), text);
     }
     return 0;
 }
@@ -139,8 +140,10 @@ int onxerror(Display* x, XErrorEvent* e) {
 // killed): nothing more can be shown or cleaned up on it. The terminal is
 // put back and the program ends at once with status 1.
 int onxioerror(Display*) {
-    static const char line[] = "chromasweep: display connection lost\n";
-    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line, sizeof line - 1);
+    static const char line[] = ": display connection lost\n";
+    const char* name = programname();
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, name, std::strlen(name));
+    n = write(STDERR_FILENO, line, sizeof line - 1);
     restoreterminal();
     _exit(1);
 }
@@ -329,7 +332,7 @@ Uint32 textureformat() {
 
 // Opens SDL, the window, the renderer and the texture; 0 or -1 (said why).
 int openwindow() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // stopsignals.cpp has them
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the program has its own
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -348,7 +351,7 @@ int openwindow() {
     XSetErrorHandler(onxerror);
     XSetIOErrorHandler(onxioerror);
     if (fallbackdriver()) {
-        std::fprintf(stderr, "chromasweep: no display server to open a window on\n");
+        std::fprintf(stderr, "%s: no display server to open a window on\n", programname());
         SDL_Quit();
         return -1;
     }
@@ -361,7 +364,7 @@ int openwindow() {
     }
     const int driver = renderdriver();
     const bool gl = glwindow(driver);
-    d.window = SDL_CreateWindow("chromasweep", SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
+    d.window = SDL_CreateWindow(programname(), SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
                                 SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), desktop.w, desktop.h,
                                 SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
                                     SDL_WINDOW_ALLOW_HIGHDPI | (gl ? SDL_WINDOW_OPENGL : 0));
@@ -459,7 +462,6 @@ void run() {
 }
 
 int sdlopen(int width, int height) {
-    catchstopsignals();
     d.modewidth = width;
     d.modeheight = height;
     d.stop.store(false);

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/progname.h"
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
 #include "record/output.h"
@@ -408,8 +409,7 @@ void take(int id, const char* value) {
     }
 }
 
-const commandline COMMANDLINE = {PROGRAM, optiontable, std::size(optiontable),
-                                 false,   usage,       usagetail};
+const commandline COMMANDLINE = {optiontable, std::size(optiontable), false, usage, usagetail};
 
 void parse(int argc, char** argv) {
     parseoptions(argc, argv, COMMANDLINE, take, refuse);
@@ -534,11 +534,6 @@ void writerecorded(long n, const unsigned char* s, const unsigned char* p,
     }
 }
 
-// Hands the generation just run to the recorder and goes on.
-void record() {
-    recordgeneration(done);
-}
-
 // Finishes one animation with end (or, with ok false, frees it with
 // abandon, writing nothing more), then closes its output; it is renamed into
 // place with the others at the end.
@@ -558,15 +553,19 @@ void endrecording(bool ok) {
     endanimation(opt.video, ok, videoend, videoabandon);
 }
 
-void beforekeytest(cell** pixel) {
-    if (recording() && done > 0 && done % opt.every == 0 && !failed) record();
-    if (done == opt.generations || failed) {
-        takesnapshot(opt.grid.kind != OUTNONE ? pixel : nullptr, last);
-        pushkey(' ');
-        return;
-    }
+// After each generation: the recorded ones handed to the recorder; a
+// failure (of a write on the recorder's thread) ends the run.
+bool aftergeneration(long n, cell**) {
+    done = n;
+    if (recording() && n > 0 && n % opt.every == 0 && !failed) recordgeneration(n);
     progress(false);
-    ++done; // the generation about to run
+    return !failed;
+}
+
+// What the run left, taken as it ends.
+void atend(long n, cell** pixel) {
+    done = n;
+    takesnapshot(opt.grid.kind != OUTNONE ? pixel : nullptr, last);
 }
 
 // A stop ends the process at once, wherever the run is (in an encoder, or a
@@ -603,7 +602,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
         return 1;
     }
-    const int status = runprogram(beforekeytest);
+    const int status = runprogram(opt.generations, {aftergeneration, atend});
     if (recording()) stoprecorder(); // everything handed over is written
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -638,6 +637,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     openstdfds(); // before any file is opened
+    setprogramname(PROGRAM);
     // A stop ends the run at once (onsignal), from before anything that can
     // make a file or folder.
     onstopsignals(onsignal);

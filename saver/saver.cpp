@@ -10,9 +10,9 @@
 #include "cli/quote.h"
 #include "display/saverdisplay.h"
 #include "driver.h"
-#include "graphics/draw.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/progname.h"
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
 
@@ -157,8 +157,7 @@ void take(int id, const char* value) {
     }
 }
 
-const commandline COMMANDLINE = {PROGRAM, optiontable, std::size(optiontable),
-                                 true,    usage,       usagetail};
+const commandline COMMANDLINE = {optiontable, std::size(optiontable), true, usage, usagetail};
 
 void parse(int argc, char** argv) {
     parseoptions(argc, argv, COMMANDLINE, take, badusage);
@@ -190,14 +189,15 @@ void catchsignals() {
 
 int main(int argc, char** argv) {
     openstdfds();
+    setprogramname(PROGRAM);
     parse(argc, argv);
     catchsignals();
     const int connected = saverconnect(opt.target, opt.windowid);
     if (connected != 0) return connected == 2 ? 0 : 1; // a window gone already: nothing to do
     selectdisplay(&saverdisplay);
-    long seed = opt.seeded ? opt.seed : static_cast<long>(cs::time(nullptr) & 0xffff);
+    long seed = opt.seeded ? opt.seed : static_cast<long>(clockseed());
     grid pixel;
-    if (startprogram(pixel, PROGRAM, seed) != 0) {
+    if (startrun(pixel, seed) != 0) {
         saverdisconnect();
         return 1;
     }
@@ -227,8 +227,7 @@ int main(int argc, char** argv) {
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
         gone = saverwait(static_cast<int>(wait.count()), wake[0]);
     }
-    leavegraphics();
-    freegrid(pixel);
+    stoprun(pixel);
     saverdisconnect();
     diebystopsignal(); // ended by a signal: by that signal
     return 0;

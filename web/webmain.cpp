@@ -10,6 +10,7 @@
 #include "driver.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/progname.h"
 #include "record/snapshot.h"
 
 #include <emscripten.h>
@@ -27,15 +28,17 @@ snapshot last;
 EM_JS(void, ended, (int generations, int seed, int status),
       { Module.chromasweepEnded(generations, seed, status); });
 
-// Before every key test: counts the generations; with a limit, stops there.
-void beforekeytest(cell** pixel) {
-    if (limit >= 0 && done == limit) {
-        takesnapshot(pixel, last);
-        canvaspresent(); // generation `limit`, left on the canvas
-        pushkey(' ');
-        return;
-    }
-    ++done; // the generation about to run (if no key waits)
+// After each generation: counted.
+bool aftergeneration(long n, cell**) {
+    done = n;
+    return true;
+}
+
+// At the end (of a limited run: generation `limit`): what it left, and its
+// picture left on the canvas.
+void atend(long, cell** pixel) {
+    takesnapshot(pixel, last);
+    canvaspresent();
 }
 
 } // namespace
@@ -64,15 +67,14 @@ int main(int argc, char** argv) {
     if (argc > 2) limit = std::strtol(argv[2], nullptr, 10);
     // The clock read once and fixed, so the seed the page reports is the one
     // the driver takes.
+    setprogramname("chromasweep");
     const std::time_t reading = seed >= 0 ? static_cast<std::time_t>(seed) : cs::time(nullptr);
     fixclock(reading);
-    const long used = static_cast<long>(reading & 0xffff);
+    const long used = static_cast<long>(clockseed());
     selectdisplay(&canvasdisplay);
     setbioskeyhook(canvasyield);
     setkeywaithook(canvasyield);
-    const int status = runprogram(beforekeytest);
-    // A key ends the run before the generation counted for it runs.
-    const long generations = limit >= 0 ? done : (done > 0 ? done - 1 : 0);
-    ended(static_cast<int>(generations), static_cast<int>(used), status);
+    const int status = runprogram(limit, {aftergeneration, limit >= 0 ? atend : nullptr});
+    ended(static_cast<int>(done), static_cast<int>(used), status);
     return 0;
 }

@@ -5,7 +5,9 @@
 #include "cli/options.h"
 #include "display/sdldisplay.h"
 #include "driver.h"
+#include "platform/progname.h"
 #include "platform/stdfds.h"
+#include "platform/stopsignals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,14 +47,18 @@ void usagetail(std::FILE* out) {
 
 void take(int, const char*) {}
 
-const commandline COMMANDLINE = {PROGRAM, optiontable, std::size(optiontable),
-                                 false,   usage,       usagetail};
+const commandline COMMANDLINE = {optiontable, std::size(optiontable), false, usage, usagetail};
 
 } // namespace
 
 int main(int argc, char** argv) {
     openstdfds(); // before SDL opens its display connection
+    setprogramname(PROGRAM);
     parseoptions(argc, argv, COMMANDLINE, take, refuse);
+    // A stop signal asks for the program's own shutdown (a keystroke), with a
+    // watchdog for a display server that no longer answers: installed
+    // before any thread starts, so that every thread has them blocked.
+    catchstopsignals();
     selectdisplay(&sdldisplay);
     return runprogram();
 }

@@ -64,13 +64,17 @@ void checkquoted(const std::string& input) {
 // A table like the programs': options with and without a value, names that
 // share their beginnings, and the two every table has.
 const optionrow rows[] = {
-    {"seed", "N", 1, ""},    {"generations", "N", 2, ""}, {"gif", "FILE", 3, ""},
-    {"grid", "FILE", 4, ""}, {"quiet", nullptr, 5, ""},   {"q", nullptr, 6, ""},
+    {"seed", "N", 1, ""},
+    {"generations", "N", 2, ""},
+    {"gif", "FILE", 3, ""},
+    {"grid", "FILE", 4, ""},
+    {"quiet", nullptr, 5, ""},
+    {"q", nullptr, 6, ""},
     {"help", nullptr, OPTIONHELP, ""},
     {"version", nullptr, OPTIONVERSION, ""},
 };
-const commandline plain = {"fuzz", rows, std::size(rows), false, nullptr, nullptr};
-const commandline longonly = {"fuzz", rows, std::size(rows), true, nullptr, nullptr};
+const commandline plain = {rows, std::size(rows), false, nullptr, nullptr};
+const commandline longonly = {rows, std::size(rows), true, nullptr, nullptr};
 
 void take(int, const char*) {}
 
@@ -79,7 +83,8 @@ void take(int, const char*) {}
 bool blamesanelement(const std::string& why, const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (why == "unrecognized option " + quoted(a) || why == "unexpected argument " + quoted(a) ||
+        if (why == "unrecognized option " + quoted(a) ||
+            why == "unexpected argument " + quoted(a) ||
             why.rfind("option " + quoted(a) + " is ambiguous; possibilities: '--", 0) == 0)
             return true;
         if (a.size() >= 2 && a[0] == '-' && why == "invalid option -- " + quoted(a.substr(1, 1)))
