@@ -93,8 +93,7 @@ const char* nextelement(int argc, char** argv) {
 
 } // namespace
 
-int readoptions(int argc, char** argv, const commandline& cl, void (*take)(int, const char*),
-                std::string& why) {
+int readoptions(int argc, char** argv, const commandline& cl, optiontaker take, std::string& why) {
     const std::vector<option> longs = longoptions(cl);
     opterr = 0;
     optind = 0; // from the start, getopt's own state anew
@@ -104,13 +103,18 @@ int readoptions(int argc, char** argv, const commandline& cl, void (*take)(int, 
                                   : getopt_long(argc, argv, ":", longs.data(), nullptr);
         if (c == -1) break;
         if (c == OPTIONHELP || c == OPTIONVERSION) return c;
-        bool known = false;
-        for (std::size_t i = 0; i < cl.count && !known; ++i) known = cl.rows[i].id == c;
-        if (!known) {
+        const optionrow* row = nullptr;
+        for (std::size_t i = 0; i < cl.count && row == nullptr; ++i)
+            if (cl.rows[i].id == c) row = &cl.rows[i];
+        if (row == nullptr) {
             why = optionerror(c, parsing, longs, cl.longonly);
             return 2;
         }
-        take(c, optarg);
+        long number = 0;
+        if (row->arg != nullptr && row->min <= row->max &&
+            !wholenumber(row->name, optarg, row->min, row->max, number, why))
+            return 2;
+        if (!take(c, row->arg ? optarg : nullptr, number, why)) return 2;
     }
     if (optind < argc) {
         why = "unexpected argument " + quoted(argv[optind]);
@@ -119,7 +123,7 @@ int readoptions(int argc, char** argv, const commandline& cl, void (*take)(int, 
     return 0;
 }
 
-void parseoptions(int argc, char** argv, const commandline& cl, void (*take)(int, const char*),
+void parseoptions(int argc, char** argv, const commandline& cl, optiontaker take,
                   void (*refuse)(const std::string&)) {
     std::string why;
     switch (readoptions(argc, argv, cl, take, why)) {

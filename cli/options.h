@@ -1,8 +1,8 @@
 // What the programs' command lines share: each keeps its options in one
-// table of rows with a name, an argument (nullptr: none), an id and a help
-// text; from it come getopt's option list, the --help rows and the one
-// parse loop, which answers --help and --version and words every usage
-// error as GNU's getopt does.
+// table of rows (a name, an argument or none, an id, a help text, and for a
+// number its range); from it come getopt's option list, the --help rows and
+// the one parse loop, which checks the numbers, answers --help and
+// --version, and words every usage error as GNU's getopt does.
 #pragma once
 
 #include <getopt.h>
@@ -20,6 +20,7 @@ struct optionrow {
     const char* arg; // nullptr: takes no value
     int id;
     const char* help;
+    long min = 0, max = -1; // a whole number from min to max (when min <= max)
 };
 
 // A program's command line: its table, and how it reads options (longonly:
@@ -32,6 +33,11 @@ struct commandline {
     void (*usage)(std::FILE* out);     // --help's text before the rows' ...
     void (*usagetail)(std::FILE* out); // ... and after them
 };
+
+// Takes one option's value (text, nullptr for an option without one; number
+// too, for a row with a range): false, with why, for a value it refuses. It
+// neither exits nor touches a file.
+using optiontaker = bool (*)(int id, const char* text, long number, std::string& why);
 
 // getopt_long's list for a table, ended by its zero row.
 std::vector<option> longoptions(const commandline& cl);
@@ -47,18 +53,18 @@ std::string optionerror(int c, const char* parsing, const std::vector<option>& l
                         bool longonly);
 
 // Reads argv with getopt (from its first element, whatever getopt read
-// before): take(id, value) for each option in order (value nullptr for one
-// without). 0 when every element was taken; OPTIONHELP or OPTIONVERSION as
-// soon as one of those comes; else 2, with the usage error in why. Touches
-// nothing but getopt's state and argv's order.
-int readoptions(int argc, char** argv, const commandline& cl,
-                void (*take)(int id, const char* value), std::string& why);
+// before): each option in order checked (a row with a range: its number)
+// and handed to take. 0 when every element was taken; OPTIONHELP or
+// OPTIONVERSION as soon as one of those comes; else 2, with the usage error
+// in why. A pure function: it touches nothing but getopt's state and argv's
+// order, and never exits.
+int readoptions(int argc, char** argv, const commandline& cl, optiontaker take, std::string& why);
 
 // The program's parse: readoptions, then --help (the usage and the rows) or
 // --version written and the process ended (finishstdout); a usage error
 // handed to refuse, which must not return.
-void parseoptions(int argc, char** argv, const commandline& cl,
-                  void (*take)(int id, const char* value), void (*refuse)(const std::string& why));
+void parseoptions(int argc, char** argv, const commandline& cl, optiontaker take,
+                  void (*refuse)(const std::string& why));
 
 // A whole decimal number from min to max (no sign, at most 10 digits):
 // true with value set, else false with why "--NAME: 'TEXT' is not a number

@@ -58,9 +58,10 @@ enum optionid {
 const optionrow optiontable[] = {
     {"seed", "N", SEED,
      "clock reading whose low 16 bits are N (0 to 65535);\n"
-     "default: the clock, as the program reads it"},
+     "default: the clock, as the program reads it",
+     0, 65535},
     {"generations", "N", GENERATIONS,
-     "generations to run after start-up (0 to 2147483647,\ndefault 1)"},
+     "generations to run after start-up (0 to 2147483647,\ndefault 1)", 0, 2147483647L},
     {"png", "FILE", PNG, "the screen as seen, 640x480 RGB PNG"},
     {"frames", "DIR", FRAMES, "a PNG after every recorded generation:\nDIR/frame-00001.png ..."},
     {"gif", "FILE", GIF, "the recorded generations as a looping animated GIF,\nlossless"},
@@ -68,11 +69,11 @@ const optionrow optiontable[] = {
      "the recorded generations as a video, by the name's\n"
      "extension: .mkv FFV1 (lossless), .webm VP9 (lossless),\n"
      ".mp4 H.264 (plays everywhere); '-' writes .mkv"},
-    {"every", "N", EVERY, "record generations N, 2N, 3N ... (default 1)"},
+    {"every", "N", EVERY, "record generations N, 2N, 3N ... (default 1)", 1, 2147483647L},
     {"fps", "F", FPS,
      "frames a second of --gif and --video, 0.00153 to 100,\n"
      "decimals allowed (default 30)"},
-    {"scale", "N", SCALE, "--video pixels per cell, 1 to 8 (default 1; .mp4: 2)"},
+    {"scale", "N", SCALE, "--video pixels per cell, 1 to 8 (default 1; .mp4: 2)", 1, 8},
     {"grid", "FILE", GRID, "the 307200 cells, raw, column by column"},
     {"screen", "FILE", SCREEN, "the screen memory, raw, row by row"},
     {"palette", "FILE", PALETTE, "the 256 palette entries, 768 bytes of 6-bit red, green, blue"},
@@ -153,26 +154,19 @@ void refuse(const std::string& why) {
     badusage(why);
 }
 
-long number(const char* name, const char* text, long max, long min = 0) {
-    long value = 0;
-    std::string why;
-    if (!wholenumber(name, text, min, max, value, why)) badusage(why);
-    return value;
-}
-
 // Frames a second: digits with an optional decimal part (no signs,
 // exponents, hex, nan or inf), at most 100, and slow enough only while a GIF
 // frame's delay, rounded to hundredths of a second, fits in its 16 bits.
-double framerate(const char* text) {
+bool framerate(const char* text, double& fps, std::string& why) {
     const std::size_t n = std::strlen(text);
     const std::size_t point = std::strcspn(text, ".");
     bool ok = n > 0 && n <= 20 && !(point == 0 && n == 1);
     for (std::size_t k = 0; ok && k < n; ++k)
         ok = (text[k] >= '0' && text[k] <= '9') || (k == point && k + 1 < n);
-    const double fps = ok ? std::strtod(text, nullptr) : 0;
-    if (!ok || !(fps > 0) || fps > 100 || std::floor(100.0 / fps + 0.5) > 65535)
-        badusage(std::string("--fps: ") + quoted(text) + " is not a number from 0.00153 to 100");
-    return fps;
+    fps = ok ? std::strtod(text, nullptr) : 0;
+    if (ok && fps > 0 && fps <= 100 && std::floor(100.0 / fps + 0.5) <= 65535) return true;
+    why = std::string("--fps: ") + quoted(text) + " is not a number from 0.00153 to 100";
+    return false;
 }
 
 void planfile(outfile& out, const char* option, const char* name) {
@@ -370,14 +364,14 @@ void planoutputs() {
     }
 }
 
-void take(int id, const char* value) {
+bool take(int id, const char* value, long number, std::string& why) {
     switch (id) {
     case SEED:
-        opt.seed = number("seed", value, 65535);
+        opt.seed = number;
         opt.seeded = true;
         break;
     case GENERATIONS:
-        opt.generations = number("generations", value, 2147483647L);
+        opt.generations = number;
         break;
     case PNG:
     case GIF:
@@ -388,25 +382,28 @@ void take(int id, const char* value) {
         named.emplace_back(id, value);
         break;
     case FRAMES:
-        if (*value == '\0') badusage("--frames: an empty folder name");
+        if (*value == '\0') {
+            why = "--frames: an empty folder name";
+            return false;
+        }
         opt.frames = withoutslash(value);
         break;
     case EVERY:
-        opt.every = number("every", value, 2147483647L, 1);
+        opt.every = number;
         opt.everygiven = true;
         break;
     case FPS:
-        opt.fps = framerate(value);
         opt.fpsgiven = true;
-        break;
+        return framerate(value, opt.fps, why);
     case SCALE:
-        opt.scale = number("scale", value, 8, 1);
+        opt.scale = number;
         opt.scalegiven = true;
         break;
     case QUIET:
         opt.quiet = true;
         break;
     }
+    return true;
 }
 
 const commandline COMMANDLINE = {optiontable, std::size(optiontable), false, usage, usagetail};

@@ -43,13 +43,15 @@ const optionrow optiontable[] = {
     {"root", nullptr, ROOT, "draw in the root window"},
     {"window", nullptr, WINDOW, "draw in a window of its own (the default)"},
     {"delay", "USEC", DELAY,
-     "microseconds from one frame to the next, 0 to 10000000\n(default 500000: 2 frames a second)"},
-    {"every", "N", EVERY, "generations a frame, 1 to 1000 (default 5)"},
+     "microseconds from one frame to the next, 0 to 10000000\n(default 500000: 2 frames a second)",
+     0, 10000000},
+    {"every", "N", EVERY, "generations a frame, 1 to 1000 (default 5)", 1, 1000},
     {"seed", "S", SEED,
      "the first seed: a whole number, of which the low 16 bits\n"
      "are used, as of a clock reading (default: the clock)"},
     {"restart", "N", RESTART,
-     "after N generations start again with the next seed\n(0: never; default 3000)"},
+     "after N generations start again with the next seed\n(0: never; default 3000)", 0,
+     2147483647L},
     {"help", nullptr, OPTIONHELP, "this text"},
     {"version", nullptr, OPTIONVERSION, "the version"},
 };
@@ -93,15 +95,9 @@ void usagetail(std::FILE* out) {
     std::exit(2);
 }
 
-long number(const char* name, const char* text, long min, long max) {
-    long value = 0;
-    std::string why;
-    if (!wholenumber(name, text, min, max, value, why)) badusage(why);
-    return value;
-}
-
 // A window id: decimal, or 0x hex; a bad one is said as label's.
-unsigned long windownumber(const char* text, const std::string& label) {
+bool windownumber(const char* text, const std::string& label, unsigned long& value,
+                  std::string& why) {
     const bool hex = std::strncmp(text, "0x", 2) == 0 || std::strncmp(text, "0X", 2) == 0;
     const char* digits = hex ? text + 2 : text;
     const std::size_t n = std::strlen(digits);
@@ -109,15 +105,15 @@ unsigned long windownumber(const char* text, const std::string& label) {
     for (std::size_t k = 0; ok && k < n; ++k)
         ok = hex ? std::strchr("0123456789abcdefABCDEF", digits[k]) != nullptr
                  : digits[k] >= '0' && digits[k] <= '9';
-    const unsigned long value = ok ? std::strtoul(digits, nullptr, hex ? 16 : 10) : 0;
-    if (!ok || value < 1 || value > 0xffffffffUL)
-        badusage(label + ": " + quoted(text) + " is not a number from 1 to 4294967295");
-    return value;
+    value = ok ? std::strtoul(digits, nullptr, hex ? 16 : 10) : 0;
+    if (ok && value >= 1 && value <= 0xffffffffUL) return true;
+    why = label + ": " + quoted(text) + " is not a number from 1 to 4294967295";
+    return false;
 }
 
 // A seed: any whole non-negative number, of any length; its low 16 bits,
 // as the program takes them of a clock reading.
-long seednumber(const char* text) {
+bool seednumber(const char* text, long& seed, std::string& why) {
     const std::size_t n = std::strlen(text);
     bool ok = n > 0;
     unsigned long low = 0;
@@ -125,16 +121,16 @@ long seednumber(const char* text) {
         ok = text[k] >= '0' && text[k] <= '9';
         low = (low * 10 + static_cast<unsigned long>(text[k] - '0')) & 0xffffu;
     }
-    if (!ok) badusage("--seed: " + quoted(text) + " is not a whole number");
-    return static_cast<long>(low);
+    seed = static_cast<long>(low);
+    if (!ok) why = "--seed: " + quoted(text) + " is not a whole number";
+    return ok;
 }
 
-void take(int id, const char* value) {
+bool take(int id, const char* value, long number, std::string& why) {
     switch (id) {
     case WINDOWID:
-        opt.windowid = windownumber(value, "--window-id");
         opt.given = true;
-        break;
+        return windownumber(value, "--window-id", opt.windowid, why);
     case ROOT:
         opt.target = SAVERROOT;
         break;
@@ -142,19 +138,19 @@ void take(int id, const char* value) {
         opt.target = SAVEROWN;
         break;
     case DELAY:
-        opt.delay = number("delay", value, 0, 10000000);
+        opt.delay = number;
         break;
     case EVERY:
-        opt.every = number("every", value, 1, 1000);
+        opt.every = number;
         break;
     case SEED:
-        opt.seed = seednumber(value);
         opt.seeded = true;
-        break;
+        return seednumber(value, opt.seed, why);
     case RESTART:
-        opt.restart = number("restart", value, 0, 2147483647L);
+        opt.restart = number;
         break;
     }
+    return true;
 }
 
 const commandline COMMANDLINE = {optiontable, std::size(optiontable), true, usage, usagetail};
@@ -165,7 +161,8 @@ void parse(int argc, char** argv) {
         opt.target = SAVERGIVEN;
     } else if (const char* env = std::getenv("XSCREENSAVER_WINDOW"); env && *env) {
         // Set by the daemon and by the settings preview.
-        opt.windowid = windownumber(env, "XSCREENSAVER_WINDOW");
+        std::string why;
+        if (!windownumber(env, "XSCREENSAVER_WINDOW", opt.windowid, why)) badusage(why);
         opt.target = SAVERGIVEN;
     }
 }

@@ -45,7 +45,9 @@ void usagetail(std::FILE* out) {
     std::exit(2);
 }
 
-void take(int, const char*) {}
+bool take(int, const char*, long, std::string&) {
+    return true; // (no option of its own)
+}
 
 const commandline COMMANDLINE = {optiontable, std::size(optiontable), false, usage, usagetail};
 

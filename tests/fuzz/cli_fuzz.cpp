@@ -64,8 +64,8 @@ void checkquoted(const std::string& input) {
 // A table like the programs': options with and without a value, names that
 // share their beginnings, and the two every table has.
 const optionrow rows[] = {
-    {"seed", "N", 1, ""},
-    {"generations", "N", 2, ""},
+    {"seed", "N", 1, "", 0, 65535},
+    {"generations", "N", 2, "", 0, 2147483647L},
     {"gif", "FILE", 3, ""},
     {"grid", "FILE", 4, ""},
     {"quiet", nullptr, 5, ""},
@@ -76,7 +76,10 @@ const optionrow rows[] = {
 const commandline plain = {rows, std::size(rows), false, nullptr, nullptr};
 const commandline longonly = {rows, std::size(rows), true, nullptr, nullptr};
 
-void take(int, const char*) {}
+bool take(int id, const char* text, long, std::string& why) {
+    if (id == 3 && text[0] == '\0') why = "an empty name"; // as a program refuses a value
+    return why.empty();
+}
 
 // Whether why is one of getopt's complaints about an element of args as it
 // was given (a cluster's first letter; a long option's name it begins).
@@ -98,6 +101,22 @@ bool blamesanelement(const std::string& why, const std::vector<std::string>& arg
             if (why == "option " + quoted("--" + name) + " requires an argument" ||
                 why == "option " + quoted("--" + name) + " doesn't allow an argument")
                 return true;
+        }
+    }
+    return false;
+}
+
+// Whether why is a number check's refusal of a value that args hold (after
+// the option's own element, or after its '=').
+bool numbererror(const std::string& why, const std::vector<std::string>& args) {
+    for (const char* name : {"seed", "generations"}) {
+        const std::string head = std::string("--") + name + ": ";
+        if (why.rfind(head, 0) != 0) continue;
+        for (const std::string& a : args) {
+            const std::size_t eq = a.find('=');
+            const std::string value = eq == std::string::npos ? a : a.substr(eq + 1);
+            for (const std::string& v : {a, value})
+                if (why.rfind(head + quoted(v) + " is not a number from ", 0) == 0) return true;
         }
     }
     return false;
@@ -128,7 +147,8 @@ void checkoptions(const std::string& input) {
         if (r != 2) continue;
         if (why.empty() || why.find('\n') != std::string::npos)
             broken("a usage error is one line", why);
-        if (!blamesanelement(why, args)) broken("a usage error blames what was given", why);
+        if (why != "an empty name" && !numbererror(why, args) && !blamesanelement(why, args))
+            broken("a usage error blames what was given", why);
     }
 }
 
