@@ -53,10 +53,10 @@ struct outfile {
     int uid = -1, gid = -1;
     bool descriptorname = false; // the name is "-" or leads through a descriptor's name
                                  // (this or any process's: /dev/stdout, /proc/PID/fd/N)
-    int fd = -1;           // OUTDIRECT: the descriptor written
-    std::string temp;      // OUTATOMIC: the named temporary file's name in dirfd
-    int tmpfd = -1;        // OUTATOMIC: the unnamed file written, until it is linked in
-    bool finished = false; // OUTATOMIC: written whole, waiting for the rename
+    int fd = -1;                 // OUTDIRECT: the descriptor written
+    std::string temp;            // OUTATOMIC: the named temporary file's name in dirfd
+    int tmpfd = -1;              // OUTATOMIC: the unnamed file written, until it is linked in
+    bool finished = false;       // OUTATOMIC: written whole, waiting for the rename
     std::FILE* f = nullptr;
     bool seekable = false; // it can be sought in (from start on)
     long long start = 0;   // where the output begins in its file

@@ -1,60 +1,26 @@
+// Where an output's name leads and what it is: the plan of each output,
+// made by the file's identity (see output.h).
 #include "record/output.h"
 
-#include "platform/stdfds.h"
-#include "platform/stopsignals.h"
+#include "record/outputbooks.h"
 
-#include <acl/libacl.h>
-#include <attr/libattr.h>
+#include "platform/stdfds.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/openat2.h>
-#include <stdio_ext.h>
 #include <sys/ioctl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <time.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <sched.h>
 
 namespace {
-
-std::vector<outfile*> planned; // every output holding a descriptor or a file
-
-// The outputs' bookkeeping (the planned list, temporary names,
-// folders) changes under books, one thread at a time, with the
-// stop signals held off in that thread; stopnow(), run from a signal handler
-// on another thread, says it is stopping and waits while editing says a
-// change is under way; a change that would start after that never does (its
-// thread waits for the process to end), so the handler always finds the
-// bookkeeping whole.
-std::mutex books;
-std::atomic<int> editing{0};
-std::atomic<bool> stopping{false};
-void holdstops(sigset_t& old) {
-    holdstopsignals(old);
-    books.lock();
-    editing.fetch_add(1);
-    if (stopping.load()) {
-        editing.fetch_sub(1);
-        books.unlock();
-        for (;;) pause(); // the stop handler ends the process
-    }
-}
-void releasestops(const sigset_t& old) {
-    editing.fetch_sub(1);
-    books.unlock();
-    restoresignals(old);
-}
 
 std::string inode(const struct stat& st) {
     std::string id = "i"; // appended piece by piece: GCC 12 warns falsely on "i" + string
@@ -63,30 +29,6 @@ std::string inode(const struct stat& st) {
     id += std::to_string(st.st_ino);
     return id;
 }
-
-std::string fdpath(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
-} // namespace
-
-int statusfor(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EISDIR:
-    case EINVAL:
-    case ENXIO:
-    case ENODEV:
-        return 2;
-    default:
-        return 1;
-    }
-}
-
-namespace {
 
 // Whether this process's descriptors can be named through /proc (not so in
 // a mount namespace or chroot without it).
@@ -157,18 +99,6 @@ bool throughmagiclink(const std::string& name) {
     return errno == ELOOP;
 }
 
-void forget(outfile& out) {
-    sigset_t old;
-    holdstops(old);
-    planned.erase(std::remove(planned.begin(), planned.end(), &out), planned.end());
-    releasestops(old);
-}
-
-void closefd(int& fd) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-}
-
 // What the messages call descriptor n.
 std::string descriptorcalled(int n) {
     return n == 0   ? "standard input"
@@ -223,8 +153,10 @@ int plannew(outfile& out, const std::string& folder, const std::string& base,
     out.kind = OUTATOMIC;
     out.base = base;
     out.seekable = true;
-    out.id = inode(dir); // the folder's, with the name: appended, as GCC 12 warns falsely
-    out.id += '/';       // on "p" + string
+    // The folder's identity and the name in it (appended piece by piece:
+    // GCC 12 warns falsely on a string built with +).
+    out.id = inode(dir);
+    out.id += '/';
     out.id += base;
     return 0;
 }
@@ -275,10 +207,10 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
     if ((dir.st_mode & S_ISVTX) && me != 0 && me != st.st_uid && me != dir.st_uid)
         return refuse(why, what + "cannot replace " + name + ": " + std::strerror(EPERM), 1);
     out.kind = OUTATOMIC;
-    sigset_t old;
-    holdstops(old);
-    out.base = basenameof(path);
-    releasestops(old);
+    {
+        stophold hold;
+        out.base = basenameof(path);
+    }
     out.exists = true;
     out.mode = st.st_mode & 0777; // (setuid and setgid dropped)
     out.uid = static_cast<int>(st.st_uid);
@@ -288,125 +220,23 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
     return 0;
 }
 
-// A fresh name for a temporary file: ".chromasweep-" and six letters from
-// the kernel's random bytes (never the automaton's seeded source, which would
-// change the pictures); where it has none to give, from the clock and the
-// attempt (whoever uses the name makes it with O_EXCL or fails on EEXIST).
-std::string tempname(int attempt) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char r[6];
-    if (getrandom(r, sizeof r, GRND_NONBLOCK) != sizeof r) {
-        timespec t{};
-        clock_gettime(CLOCK_REALTIME, &t);
-        unsigned long long v = static_cast<unsigned long long>(t.tv_nsec) * 131u + attempt;
-        for (unsigned char& c : r) c = static_cast<unsigned char>(v), v = v / 62 + 7919;
-    }
-    std::string temp = ".chromasweep-";
-    for (unsigned char c : r) temp += letters[c % 62];
-    return temp;
-}
-
-// Opens the file an atomic output is written into, in its folder, made with
-// mode: an unnamed one (O_TMPFILE) where the file system and /proc allow
-// linking it in later, else a named temporary file.
-int opentemp(outfile& out, unsigned mode) {
-    const int fd = openat(out.dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd >= 0) {
-        if (access(fdpath(fd).c_str(), F_OK) == 0) {
-            out.tmpfd = fcntl(fd, F_DUPFD_CLOEXEC, 3); // kept for the link
-            if (out.tmpfd >= 0) return fd;
-        }
-        close(fd);
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = tempname(attempt);
-        const int named =
-            openat(out.dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (named >= 0) {
-            sigset_t old;
-            holdstops(old);
-            out.temp = temp;
-            releasestops(old);
-            return named;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
-}
-
-// What a replacement takes over from the file it replaces: owner and group
-// where this process may give them (root, or a group of its own; else its
-// own, as a shell's > would leave them), then mode and ACL, then the other
-// extended attributes; never a setuid or setgid bit. Best effort: a file
-// system without ACLs or attributes keeps the mode alone.
-void takeover(const outfile& out, int fd) {
-    if (fchown(fd, static_cast<uid_t>(out.uid), static_cast<gid_t>(out.gid)) != 0 &&
-        fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(out.gid)) != 0) {
-    }
-    // The old file, reopened where it lives (and known by its inode).
-    const int flags = O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
-    int old = openat(out.dirfd, out.base.c_str(), O_RDONLY | flags);
-    if (old < 0) old = openat(out.dirfd, out.base.c_str(), O_WRONLY | flags);
-    struct stat was, now;
-    if (old >= 0 && (fstat(out.pathfd, &was) != 0 || fstat(old, &now) != 0 ||
-                     was.st_dev != now.st_dev || was.st_ino != now.st_ino)) {
-        close(old);
-        old = -1;
-    }
-    if (old < 0 || perm_copy_fd(out.name.c_str(), old, out.name.c_str(), fd, nullptr) != 0)
-        fchmod(fd, out.mode);
-    if (old >= 0) {
-        attr_copy_fd(out.name.c_str(), old, out.name.c_str(), fd, nullptr, nullptr);
-        close(old);
-    }
-    struct stat st;
-    if (fstat(fd, &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID))) fchmod(fd, st.st_mode & 01777);
-}
-
-// Gives a finished unnamed file a temporary name in its folder, so that it
-// can be renamed over the real one. false with errno set when it cannot.
-bool linktemp(outfile& out) {
-    if (out.tmpfd < 0) return true; // a named temporary file already
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = tempname(attempt);
-        sigset_t old;
-        holdstops(old);
-        const bool linked = linkat(AT_FDCWD, fdpath(out.tmpfd).c_str(), out.dirfd, temp.c_str(),
-                                   AT_SYMLINK_FOLLOW) == 0;
-        if (linked) out.temp = temp;
-        releasestops(old);
-        if (linked) {
-            closefd(out.tmpfd);
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
-}
-
-// Links a finished unnamed file straight to its name when that name is
-// still free: a new file needs no temporary name. false (nothing changed)
-// otherwise.
-bool linknew(outfile& out) {
-    if (out.tmpfd < 0 || out.exists) return false;
-    if (linkat(AT_FDCWD, fdpath(out.tmpfd).c_str(), out.dirfd, out.base.c_str(),
-               AT_SYMLINK_FOLLOW) != 0)
-        return false;
-    closefd(out.tmpfd);
-    return true;
-}
-
-void removetemp(outfile& out) {
-    sigset_t old;
-    holdstops(old);
-    if (!out.temp.empty() && out.dirfd >= 0) unlinkat(out.dirfd, out.temp.c_str(), 0);
-    out.temp.clear();
-    releasestops(old);
-    closefd(out.tmpfd); // an unnamed file is gone with its last descriptor
-    out.finished = false;
-}
-
 } // namespace
+
+int statusfor(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EISDIR:
+    case EINVAL:
+    case ENXIO:
+    case ENODEV:
+        return 2;
+    default:
+        return 1;
+    }
+}
 
 std::string withoutslash(const std::string& path) {
     std::string p = path;
@@ -433,10 +263,7 @@ int planoutput(outfile& out, const std::string& option, const std::string& name,
     out.name = name;
     const std::string what = "--" + option + ": ";
     if (name.empty()) return refuse(why, what + "an empty file name", 2);
-    sigset_t old;
-    holdstops(old);
-    planned.push_back(&out);
-    releasestops(old);
+    remember(out);
     if (name == "-") return plandescriptor(out, 1, what, why);
     const int own = owndescriptor(name);
     if (own >= 0) return plandescriptor(out, own, what, why);
@@ -510,119 +337,4 @@ std::string distinctoutputs(const std::vector<const outfile*>& outs) {
                        quoted(b.name) + " are the same file";
         }
     return "";
-}
-
-bool openoutput(outfile& out) {
-    int fd = -1;
-    if (out.kind == OUTDIRECT) {
-        if (out.fd < 0) out.fd = open(fdpath(out.pathfd).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (out.fd < 0) return false;
-        fd = out.fd;
-    } else if (out.kind == OUTATOMIC) {
-        // A new file as creat() makes it (the umask, or the folder's default
-        // ACL, applies); a replacement private until it has the old one's.
-        fd = opentemp(out, out.exists ? 0600 : 0666);
-        if (fd < 0) return false;
-        if (out.exists) takeover(out, fd);
-    } else {
-        errno = EINVAL;
-        return false;
-    }
-    out.f = fdopen(fd, "wb");
-    if (out.f == nullptr) {
-        const int saved = errno;
-        if (out.kind == OUTATOMIC) {
-            close(fd);
-            removetemp(out);
-        }
-        errno = saved;
-        return false;
-    }
-    if (out.kind == OUTDIRECT) out.fd = -1; // the stream owns it now
-    return true;
-}
-
-bool finishoutput(outfile& out, bool ok) {
-    if (out.f == nullptr) return false;
-    int saved = ok ? 0 : (errno ? errno : EIO); // why the caller's write failed
-    auto keep = [&](bool step) {
-        if (!step && saved == 0) saved = errno ? errno : EIO;
-        return step;
-    };
-    errno = 0;
-    ok = ok && keep(std::fflush(out.f) == 0 && !std::ferror(out.f));
-    if (out.kind == OUTATOMIC) ok = ok && keep(fsync(fileno(out.f)) == 0);
-    if (!ok) __fpurge(out.f); // nothing more goes out: never wait on a reader now
-    ok = keep(std::fclose(out.f) == 0) && ok;
-    out.f = nullptr;
-    if (out.kind == OUTATOMIC) {
-        if (ok)
-            out.finished = true;
-        else
-            removetemp(out);
-    }
-    errno = saved;
-    return ok;
-}
-
-int commitoutputs(const std::vector<outfile*>& outs, std::string& why) {
-    std::string replaced;
-    int status = 0;
-    for (outfile* out : outs) {
-        if (!out->finished) continue;
-        bool renamed = false;
-        if (status == 0 && linknew(*out)) {
-            renamed = true;
-        } else if (status == 0 && linktemp(*out)) {
-            // The rename and what it changes in the bookkeeping together,
-            // as the stop handler sees them.
-            sigset_t old;
-            holdstops(old);
-            renamed = renameat(out->dirfd, out->temp.c_str(), out->dirfd, out->base.c_str()) == 0;
-            const int error = errno;
-            if (renamed) out->temp.clear();
-            releasestops(old);
-            errno = error;
-        }
-        if (renamed) {
-            out->finished = false;
-            replaced += (replaced.empty() ? "" : ", ") + quoted(out->name);
-            continue;
-        }
-        if (status == 0) {
-            why = "cannot write " + quoted(out->name) + ": " + std::strerror(errno);
-            if (!replaced.empty()) why += " (already replaced: " + replaced + ")";
-            status = 1;
-        }
-        removetemp(*out);
-    }
-    return status;
-}
-
-void releaseoutput(outfile& out) {
-    if (out.f != nullptr) {
-        __fpurge(out.f);
-        std::fclose(out.f);
-        out.f = nullptr;
-    }
-    removetemp(out);
-    closefd(out.fd);
-    forget(out);
-    closefd(out.pathfd);
-    closefd(out.dirfd);
-}
-
-void abandonoutputs() {
-    while (!planned.empty()) releaseoutput(*planned.back());
-}
-
-void stopnow() {
-    // planned is whole once no other thread is changing it (holdstops), and
-    // none starts to: only system calls from now on.
-    stopping.store(true);
-    while (editing.load() != 0) sched_yield();
-    for (const outfile* out : planned) {
-        if (out->dirfd < 0) continue;
-        if (!out->temp.empty()) unlinkat(out->dirfd, out->temp.c_str(), 0);
-    }
 }
