@@ -52,7 +52,6 @@
 // a line of it is kept.
 #include "automaton/sweepkernel.h"
 
-#include "automaton/sweeps.h"
 #include "graphics/draw.h"
 
 #include <bit>
@@ -81,6 +80,10 @@ template <bool Desc> constexpr int qoffset = Desc ? 30 : 31;
 constexpr int WORDS = 11;  // bits for q from 0 to 703
 constexpr int VWORDS = 12; // WORDS rounded up to whole 256-bit vectors (the last word 0)
 constexpr int Q = 64 * WORDS;
+static_assert(qoffset<false> + GRIDWIDTH + 2 <= Q && qoffset<false> + GRIDHEIGHT + 2 <= Q,
+              "a line, with the wrap's positions, fits in the line arrays");
+constexpr int XCOLS = GRIDWIDTH + 4;     // extended columns: x from -2 to GRIDWIDTH + 1
+constexpr int ROWCELLS = GRIDWIDTH + 16; // a row in row order, with room for whole vectors
 // Rows per block in the row sweeps: one lane a row, so a block is exactly the
 // byte lanes of one vector, 32 of a 256-bit one (SWEEPWIDE) and 16 of a
 // 128-bit one. The block transposes (transposebytes, transposegroup) move
@@ -96,6 +99,7 @@ constexpr int BLOCK = 32;
 #else
 constexpr int BLOCK = 16;
 #endif
+static_assert(GRIDHEIGHT % BLOCK == 0, "the rows are whole blocks");
 
 alignas(64) std::uint8_t hc[Q];  // column sweeps: live cells across the 4 columns beside, per row
 alignas(64) std::uint16_t hs[Q]; // their sum
@@ -116,11 +120,11 @@ alignas(32) std::uint64_t livebits[VWORDS]; // live cells (row sweeps: where the
 // the block (lane): the count and sum of the unvisited side's two rows; the
 // count and sum of the row's own cells i and i + 1; the own cell's liveness.
 #ifndef SWEEPSIMD
-alignas(64) std::uint8_t blc[644][BLOCK];
-alignas(64) std::uint16_t bls[644][BLOCK];
-alignas(64) std::uint8_t bpc[644][BLOCK];
-alignas(64) std::uint16_t bps[644][BLOCK];
-alignas(64) std::uint8_t blive[644][BLOCK];
+alignas(64) std::uint8_t blc[XCOLS][BLOCK];
+alignas(64) std::uint16_t bls[XCOLS][BLOCK];
+alignas(64) std::uint8_t bpc[XCOLS][BLOCK];
+alignas(64) std::uint16_t bps[XCOLS][BLOCK];
+alignas(64) std::uint8_t blive[XCOLS][BLOCK];
 #endif
 #ifdef SWEEPSIMD
 // per x of a group of 16: static count | own liveness << 7, and static sum
@@ -128,17 +132,17 @@ alignas(64) std::uint8_t blive[644][BLOCK];
 alignas(64) std::uint8_t clxgroup[16][BLOCK];
 alignas(64) std::uint16_t slgroup[16][BLOCK];
 #else
-alignas(64) std::uint8_t bclx[640][BLOCK]; // per x: static count | own liveness << 7
-alignas(64) std::uint16_t bsl[640][BLOCK]; // per x: static sum
+alignas(64) std::uint8_t bclx[GRIDWIDTH][BLOCK]; // per x: static count | own liveness << 7
+alignas(64) std::uint16_t bsl[GRIDWIDTH][BLOCK]; // per x: static sum
 #endif
 // The same in row order: one row of the block after another.
-alignas(64) std::uint8_t rowclx[BLOCK][656];
-alignas(64) std::uint16_t rowsl[BLOCK][656];
+alignas(64) std::uint8_t rowclx[BLOCK][ROWCELLS];
+alignas(64) std::uint16_t rowsl[BLOCK][ROWCELLS];
 // A row visited before the one being swept, as its neighbours see it: per x,
 // the count and the sum of its five cells from x - 2 to x + 2.
 struct rowbox {
-    alignas(64) std::uint8_t count[656];
-    alignas(64) std::uint16_t sum[656];
+    alignas(64) std::uint8_t count[ROWCELLS];
+    alignas(64) std::uint16_t sum[ROWCELLS];
 };
 rowbox boxa, boxb;
 
@@ -562,7 +566,7 @@ template <bool Desc> void birthvalues(int lo, int hi) {
 // Column x of sweep 1 (Desc: y from 479 down to 1) or sweep 3 (y from 1 up to 478).
 template <bool Desc> void columnline(cell** pixel, int x) {
     constexpr int OFF = qoffset<Desc>;
-    constexpr int ylo = Desc ? 2 : 1, yhi = Desc ? 479 : 477, ylast = Desc ? 1 : 478;
+    constexpr int ylo = Desc ? 2 : 1, yhi = Desc ? LASTY : LASTY - 2, ylast = Desc ? 1 : LASTY - 1;
     cell* const a = pixel[wrapcol(x - 2)];
     cell* const b = pixel[wrapcol(x - 1)];
     cell* const c = pixel[wrapcol(x + 1)];
@@ -570,7 +574,7 @@ template <bool Desc> void columnline(cell** pixel, int x) {
     cell* own = pixel[x];
     // The four columns beside, rows ylo - 2 to yhi + 2 (wrapped where outside).
     const int rlo = ylo - 2, rhi = yhi + 2;
-    const int inlo = rlo < 0 ? 0 : rlo, inhi = rhi > 479 ? 479 : rhi;
+    const int inlo = rlo < 0 ? 0 : rlo, inhi = rhi > LASTY ? LASTY : rhi;
 #ifdef SWEEPWIDE
     chunks<32>(inlo, inhi, [&](int r) {
         const __m256i va = loadbytes32(a + r), vb = loadbytes32(b + r), vc = loadbytes32(c + r),
@@ -894,7 +898,7 @@ void transposegroup(int x0) {
 template <bool Desc> void readblock(cell** pixel, int base, int n) {
     const int d1 = Desc ? -1 : 1, d2 = Desc ? -2 : 2;
     const int lowest = base + (Desc ? d2 : 0), highest = base + BLOCK - 1 + (Desc ? 0 : d2);
-    const bool contiguous = n == BLOCK && lowest >= 0 && highest <= 479;
+    const bool contiguous = n == BLOCK && lowest >= 0 && highest <= LASTY;
 #ifdef SWEEPSIMD
     // One pass over the columns, all lanes at once. Each column gives the
     // count and sum of the unvisited side's two rows and its own cells; the
@@ -951,7 +955,7 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     enter.template operator()<3>(3);
     // 16 columns at a time, unrolled so that every ring entry is a fixed
     // place (x 0 of the first group is never read).
-    for (int x0 = 0; x0 < 640; x0 += 16) {
+    for (int x0 = 0; x0 < GRIDWIDTH; x0 += 16) {
         [&]<int... K>(std::integer_sequence<int, K...>) {
             (column.template operator()<(K + 4) & 7>(x0 + K), ...);
         }
@@ -960,7 +964,7 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     }
 #else
     std::uint8_t before[BLOCK] = {}; // the own cells of the column before
-    for (int i = 0; i < 644; ++i) {
+    for (int i = 0; i < XCOLS; ++i) {
         const cell* col = pixel[wrapcol(i - 2)];
         std::uint8_t l1[BLOCK], l2[BLOCK], ov[BLOCK];
         if (contiguous) {
@@ -988,7 +992,7 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
     }
     // The own row's two unvisited cells: x - 2 and x - 1, or x + 1 and x + 2.
     const int pair = Desc ? -2 : 1;
-    for (int x = 1; x < 640; ++x) {
+    for (int x = 1; x < GRIDWIDTH; ++x) {
         const int i = x + 2;
         for (int l = 0; l < BLOCK; ++l) {
             const unsigned count = blc[i - 2][l] + blc[i - 1][l] + blc[i][l] + blc[i + 1][l] +
@@ -1002,7 +1006,7 @@ template <bool Desc> void readblock(cell** pixel, int base, int n) {
 #endif
     // One row of the block after another.
 #ifndef SWEEPSIMD
-    for (int x = 0; x < 640; ++x)
+    for (int x = 0; x < GRIDWIDTH; ++x)
         for (int l = 0; l < BLOCK; ++l) {
             rowclx[l][x] = bclx[x][l];
             rowsl[l][x] = bsl[x][l];
@@ -1065,7 +1069,7 @@ void boxrow(const std::uint8_t* v, rowbox* box, int lo, int hi) {
 
 // Boxes row r as the grid holds it, straight from the grid.
 void boxgridrow(cell** pixel, int r, rowbox* box) {
-    for (int x = 1; x < 640; ++x) {
+    for (int x = 1; x < GRIDWIDTH; ++x) {
         unsigned count = 0, sum = 0;
         for (int c = x - 2; c <= x + 2; ++c) {
             const cell v = pixel[wrapcol(c)][r];
@@ -1082,7 +1086,7 @@ void boxgridrow(cell** pixel, int r, rowbox* box) {
 // before; on return up2 holds this row.
 template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1, rowbox* up2) {
     constexpr int OFF = qoffset<Desc>;
-    const int xlo = Desc ? 2 : 1, xhi = Desc ? 639 : 637, xlast = Desc ? 1 : 638;
+    const int xlo = Desc ? 2 : 1, xhi = Desc ? LASTX : LASTX - 2, xlast = Desc ? 1 : LASTX - 1;
     const int qlo = xlo + OFF, qhi = xhi + OFF;
     const std::uint8_t* clx = rowclx[l];
     const std::uint16_t* sl = rowsl[l];
@@ -1161,17 +1165,17 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     v[xlast] = pixel[xlast][y];
     v[0] = pixel[0][y];
     if (Desc) {
-        v[640] = v[2];
-        v[641] = v[3];
+        v[GRIDWIDTH] = v[2];
+        v[GRIDWIDTH + 1] = v[3];
     } else {
-        v[639] = pixel[639][y];
-        v[-1] = v[637];
+        v[LASTX] = pixel[LASTX][y];
+        v[-1] = v[LASTX - 2];
     }
     boxrow(v, up2, xlo, xhi);
 }
 
 template <bool Desc> void rowsweep(cell** pixel) {
-    const int first = Desc ? 479 : 1, last = Desc ? 1 : 478;
+    const int first = Desc ? LASTY : 1, last = Desc ? 1 : LASTY - 1;
     rowbox* up1 = &boxa;
     rowbox* up2 = &boxb;
     boxgridrow(pixel, wraprow(Desc ? first + 1 : first - 1), up1);
@@ -1197,13 +1201,13 @@ template <bool Desc> void rowsweep(cell** pixel) {
 void sweep(cell** pixel, int n) {
     switch (n) {
     case 1:
-        for (int x = 639; x > 0; x--) columnline<true>(pixel, x);
+        for (int x = LASTX; x > 0; x--) columnline<true>(pixel, x);
         break;
     case 2:
         rowsweep<true>(pixel);
         break;
     case 3:
-        for (int x = 1; x < 639; x++) columnline<false>(pixel, x);
+        for (int x = 1; x < LASTX; x++) columnline<false>(pixel, x);
         break;
     case 4:
         rowsweep<false>(pixel);

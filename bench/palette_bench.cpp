@@ -5,6 +5,7 @@
 #include "graphics/startup.h"
 #include "palette/palette.h"
 #include "platform/graph.h"
+#include "platform/screen.h"
 #include "random/random.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 //      its canvas's size. The worker answers at the program's next give-way
 //      (the key test): canvasfit() places the picture, canvasscreen() and
 //      canvascolours() give a copy of screen memory and the palette as 256
-//      RGBA colours (6-bit v becomes 8-bit (v * 255 + 31) / 63), sent to the
+//      RGBA colours (intensity8, picture.h), sent to the
 //      page as transferred buffers.
 //   2. The page runs the screen through the colours into an ImageData on a
 //      small canvas of the mode's size. The picture's place on the page's

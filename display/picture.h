@@ -4,7 +4,7 @@
 // it, and the palette as 8-bit or 32-bit colours. No SDL, no Xlib.
 #pragma once
 
-#include "platform/display.h" // intensity8
+#include "platform/screen.h"
 
 #include <cstdint>
 
@@ -36,6 +36,12 @@ picturefit fitpicture(int w, int h, int outw, int outh);
 void barsaround(const screenrect& dest, int outw, int outh, screenrect (&bars)[4]);
 
 // --- colours --------------------------------------------------------------------
+
+// How every display shows a palette entry: each 6-bit intensity v becomes the
+// 8-bit (v * 255 + 31) / 63, the nearest of 0 to 255 (63 is 255).
+inline std::uint8_t intensity8(std::uint8_t v6) {
+    return static_cast<std::uint8_t>((v6 * 255 + 31) / 63);
+}
 
 // The palette as shown: each entry's 6-bit red, green and blue made 8-bit
 // (intensity8), from a 768-byte copy of palette memory (copypalette; inline:

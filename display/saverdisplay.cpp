@@ -6,7 +6,7 @@
 //
 // How a frame is made:
 //   1. The palette becomes a table of 256 pixel values in the window's own
-//      true-colour visual (6-bit v becomes 8-bit (v * 255 + 31) / 63).
+//      true-colour visual (intensity8, picture.h).
 //   2. The picture's place is the program window's (picture.h): the
 //      largest 4:3 rectangle of the window, centred, black bars around it.
 //   3. At an exact integer scale each cell is a factor x factor block: plain

@@ -12,7 +12,7 @@
 //      graph.h) and the palette as 256 entries of 6-bit red, green and blue.
 //   2. SDL2 cannot show a palettised texture, so each frame first turns the
 //      palette into a 256-entry table of 32-bit colours (6-bit v becomes
-//      8-bit (v * 255 + 31) / 63) in the texture's own byte order: ABGR8888
+//      8-bit as intensity8 makes it, picture.h) in the texture's own byte order: ABGR8888
 //      (bytes R, G, B, A: GL_RGBA, which the GL driver takes as it is) with
 //      the OpenGL renderer, ARGB8888 with the software one, whose surfaces
 //      are in that order. Every SDL renderer lists ARGB8888 first, which
@@ -122,10 +122,12 @@ std::atomic<bool> quietx{false};
 std::atomic<unsigned long> xwindow{0}; // the window's X id, once made
 std::atomic<bool> windowgone{false};   // another client destroyed it
 int onxerror(Display* x, XErrorEvent* e) {
+    // Once the window is made, an error about it (BadWindow, BadDrawable,
+    // GLX's GLXBadDrawable from a swap) means that another client destroyed
+    // it: not a fault of ours, and the run ends as on a close.
     const unsigned long own = xwindow.load();
-    if (own != 0 && e->resourceid == own &&
-        (e->error_code == BadWindow || e->error_code == BadDrawable)) {
-        windowgone.store(true); // not a fault of ours: the run ends as on a close
+    if (own != 0 && e->resourceid == own) {
+        windowgone.store(true);
         return 0;
     }
     if (xerrors.fetch_add(1) == 0 && !quietx.load() && !windowgone.load()) {

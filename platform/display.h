@@ -9,8 +9,6 @@
 // display. What they share in making a picture is in display/picture.h.
 #pragma once
 
-#include <cstdint>
-
 struct display {
     // Whether keystrokes arrive by themselves while graphics is active (from
     // the display's own thread); if not, getch() has nothing to wait for.
@@ -28,25 +26,3 @@ struct display {
 // The display registry (display.cpp): the one initgraph opens.
 void selectdisplay(const display* d);
 const display* currentdisplay();
-
-// The palette as the display shows it, 6-bit intensities per channel.
-struct rgb6 {
-    std::uint8_t r, g, b;
-};
-// The palette, 256 entries. Read through this only on the program's thread;
-// the display thread reads an entry with paletteentry().
-const rgb6* graphpalette();
-rgb6 paletteentry(int entry);
-bool graphactive();
-// The screen memory while graphics is active: one pixel, a copy of the whole
-// screen row by row (width x height bytes), every pixel set to one entry.
-std::uint8_t screenpixel(int x, int y);
-void copyscreen(std::uint8_t* out);
-// The palette as 768 bytes: each entry's 6-bit red, green and blue.
-void copypalette(std::uint8_t* out);
-void fillscreen(std::uint8_t value);
-
-// 6-bit intensity to 8-bit: (v * 255 + 31) / 63.
-inline std::uint8_t intensity8(std::uint8_t v6) {
-    return static_cast<std::uint8_t>((v6 * 255 + 31) / 63);
-}

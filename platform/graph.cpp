@@ -4,6 +4,7 @@
 #include "platform/graph.h"
 
 #include "platform/display.h"
+#include "platform/screen.h"
 #include "platform/images.h"
 #include "platform/internal.h"
 

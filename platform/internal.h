@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/display.h"
+#include "platform/screen.h"
 
 // The SVGA256 driver's mode switch: opens the display at width x height, or
 // reports that the card cannot show the mode and ends the program.

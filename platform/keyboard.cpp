@@ -4,6 +4,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/display.h"
+#include "platform/screen.h"
 #include "platform/stopsignals.h"
 
 #include <chrono>

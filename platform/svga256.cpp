@@ -2,6 +2,8 @@
 // adapter's default palette.
 #include "platform/internal.h"
 
+#include <cstdint>
+
 #include <cstdio>
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
-// Recording a run as an animation: an animated GIF through giflib, and a
-// video through FFmpeg's libraries. Each takes frames as the screen memory
-// (640 x 480 palette indices, row by row) and the palette (768 bytes of
-// 6-bit red, green, blue) and shows them as the window does: every 6-bit
-// intensity v becomes (v * 255 + 31) / 63.
+// Turning a run into pictures: a PNG through libpng, an animated GIF through
+// giflib, a video through FFmpeg's libraries (a module of its own, whose
+// table is here). Each takes frames as the screen memory (palette indices,
+// row by row) and the palette (768 bytes of 6-bit red, green, blue) and shows
+// them as the window does (intensity8, display/picture.h).
 #pragma once
 
 #include "automaton/grid.h"  // the screen is the grid's size: GRIDWIDTH x GRIDHEIGHT

@@ -1,6 +1,7 @@
 #include "record/snapshot.h"
 
 #include "platform/display.h"
+#include "platform/screen.h"
 
 #include <cstring>
 

@@ -1,11 +1,16 @@
 // Which monitor the window opens on, and where the picture goes on a screen.
 #include "display/picture.h"
 
+#include "support.h"
+
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(placement, MonitorUnderThePointer) {
+TEST(picture, MonitorUnderThePointer) {
     // Two monitors side by side, a third above the first; a gap to the right.
     const screenrect monitors[] = {
         {0, 0, 1920, 1080}, {1920, 0, 2560, 1440}, {0, -1080, 1920, 1080}};
@@ -20,7 +25,7 @@ TEST(placement, MonitorUnderThePointer) {
         EXPECT_EQ(monitorunder(r.x, r.y, monitors, r.n), r.expected) << r.x << "," << r.y;
 }
 
-TEST(placement, PictureFitsWithItsShapeAndAnIntegerFirstStep) {
+TEST(picture, PictureFitsWithItsShapeAndAnIntegerFirstStep) {
     const struct {
         int outw, outh;
         screenrect dest;
@@ -44,6 +49,61 @@ TEST(placement, PictureFitsWithItsShapeAndAnIntegerFirstStep) {
         EXPECT_EQ(fit.factor, r.factor) << r.outw << "x" << r.outh;
         EXPECT_EQ(fit.exact, r.exact) << r.outw << "x" << r.outh;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The bars are exactly what the picture leaves: together with it they tile
+// the output, none overlaps it or another, none reaches outside.
+TEST(picture, BarsTileWhatThePictureLeaves) {
+    const struct {
+        int outw, outh;
+    } rows[] = {{1920, 1080}, {1280, 1024}, {640, 480}, {1366, 768}, {3840, 2160}, {500, 2000}};
+    for (const auto& r : rows) {
+        const picturefit fit = fitpicture(640, 480, r.outw, r.outh);
+        screenrect bars[4];
+        barsaround(fit.dest, r.outw, r.outh, bars);
+        std::vector<int> covered(static_cast<std::size_t>(r.outw) * r.outh, 0);
+        auto paint = [&](const screenrect& q) {
+            ASSERT_TRUE(q.w >= 0 && q.h >= 0 && q.x >= 0 && q.y >= 0 && q.x + q.w <= r.outw &&
+                        q.y + q.h <= r.outh)
+                << r.outw << "x" << r.outh;
+            for (int y = q.y; y < q.y + q.h; ++y)
+                for (int x = q.x; x < q.x + q.w; ++x)
+                    ++covered[static_cast<std::size_t>(y) * r.outw + x];
+        };
+        paint(fit.dest);
+        for (const screenrect& b : bars) paint(b);
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1),
+                  static_cast<long>(covered.size()))
+            << r.outw << "x" << r.outh << ": every pixel once";
+    }
+}
+
+// A palette entry as every display shows it, in each channel order.
+TEST(picture, ColourWordsInEachOrder) {
+    EXPECT_EQ(intensity8(63), 255);
+    EXPECT_EQ(intensity8(1), 4);
+    EXPECT_EQ(intensity8(32), 130);
+    EXPECT_EQ(intensity8(0), 0);
+    resetplatform();
+    entergraphics();
+    setrgbpalette(7, 63, 32, 1);
+    setrgbpalette(8, 0, 0, 0);
+    const struct {
+        colourorder order;
+        std::uint32_t seven, eight;
+    } rows[] = {{ARGB8888, 0xffff8204u, 0xff000000u}, {ABGR8888, 0xff0482ffu, 0xff000000u}};
+    for (const auto& r : rows) {
+        std::uint32_t words[256];
+        colourwords(words, r.order);
+        EXPECT_EQ(words[7], r.seven) << r.order;
+        EXPECT_EQ(words[8], r.eight) << r.order;
+    }
+    closegraph();
+    resetplatform();
 }
 
 } // namespace

@@ -146,9 +146,6 @@ TEST_F(platformtest, PaletteEntriesAndIntensitiesAreMasked) {
     EXPECT_EQ(p[5].r, 1);
     EXPECT_EQ(p[5].g, 63);
     EXPECT_EQ(p[5].b, 63);
-    EXPECT_EQ(intensity8(63), 255);
-    EXPECT_EQ(intensity8(1), 4);
-    EXPECT_EQ(intensity8(0), 0);
 }
 
 TEST_F(platformtest, ClosegraphWithoutGraphicsDoesNothing) {

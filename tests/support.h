@@ -6,6 +6,7 @@
 #include "graphics/startup.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
+#include "platform/screen.h"
 #include "platform/keyboard.h"
 #include "random/random.h"
 

@@ -6,7 +6,10 @@
 start_xvfb 1024x768
 start_app
 xdotool windowclose "$WINDOW" || fail "could not destroy the window"
-wait_app 20
+# (A frame drawn just as the window went sends the software GL driver into
+# a huge buffer for the lost drawable: fast natively, up to 20 s under
+# ThreadSanitizer. The guard is for a hang, not for that.)
+wait_app 120
 [ "$STATUS" = 0 ] || fail "window destroyed: status $STATUS"
 grep -q "X error" "$WORK/stderr" && fail "an X error was said: $(cat "$WORK/stderr")"
 echo ok
