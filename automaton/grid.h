@@ -4,9 +4,10 @@
 // screen memory, which graph.h keeps; a cell reaches the screen only when a
 // sweep draws it.) The grid is the screen's size, one cell a pixel of the
 // 640 x 480 mode: GRIDWIDTH and GRIDHEIGHT are the mode's size wherever a
-// front end, display or recorder needs it. 0 is a dead cell; any other value is live and is the palette entry
-// the cell is drawn in. Columns 0 and 639 and rows 0 and 479 are the border,
-// refreshed from the opposite interior lines before every generation.
+// front end, display or recorder needs it. 0 is a dead cell; any other value
+// is live and is the palette entry the cell is drawn in. Columns 0 and 639
+// and rows 0 and 479 are the border, refreshed from the opposite interior
+// lines before every generation.
 #pragma once
 
 #include <cstddef>

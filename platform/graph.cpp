@@ -4,9 +4,9 @@
 #include "platform/graph.h"
 
 #include "platform/display.h"
-#include "platform/screen.h"
 #include "platform/images.h"
 #include "platform/internal.h"
+#include "platform/screen.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +49,7 @@ rgb6 palette[256];
 char driverfile[80] = ""; // the file name initgraph last formed
 char message[160];
 bool lowmemory = false;
-bool countingdraws = false; // a test counts putpixel calls
+bool countasked = false; // a test asked to count putpixel calls (graph::counting while active)
 
 void setuptables() {
     if (drivercount >= 0) return;
@@ -181,8 +181,8 @@ void initgraph(int* driver, int* mode, const char* path) {
     for (int i = 0; i < 256; ++i) setrgbpalette(i, initial[i].r, initial[i].g, initial[i].b);
     svga256entermode(w, h); // ends the program if the display cannot show the mode
     graph::drawcount = 0;
-    graph::clip = countingdraws ? 0 : graph::cliprect();
-    graph::counting = countingdraws;
+    graph::clip = countasked ? 0 : graph::cliprect();
+    graph::counting = countasked;
     active = true;
     *driver = number;
 }
@@ -259,7 +259,7 @@ void graphsimulatelowmemory(bool on) {
 }
 
 void countputpixels(bool on) {
-    countingdraws = on;
+    countasked = on;
     graph::drawcount = 0;
     if (!active) return;
     graph::clip = on ? 0 : graph::cliprect();

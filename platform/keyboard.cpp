@@ -30,7 +30,7 @@ void (*bioskeyhook)() = nullptr;
 void (*keywaithook)() = nullptr;
 
 // A stop signal is a keystroke (ESC), so the run ends through its shutdown.
-void takesignal() {
+void stopaskey() {
     if (takestopsignal()) pushkey(ESCAPE);
 }
 
@@ -68,14 +68,14 @@ void setkeywaithook(void (*hook)()) {
 int bioskey(int cmd) {
     if (cmd != 1) return getch();
     if (bioskeyhook != nullptr) bioskeyhook();
-    takesignal();
+    stopaskey();
     std::lock_guard<std::mutex> hold(q.lock);
     return q.count ? q.codes[q.head] : 0;
 }
 
 int getch() {
     std::fflush(stdout);
-    takesignal();
+    stopaskey();
     std::unique_lock<std::mutex> hold(q.lock);
     if (q.count == 0) {
         if (!graphactive()) {
@@ -93,7 +93,7 @@ int getch() {
             q.arrived.wait_for(hold, std::chrono::milliseconds(50));
             if (q.count == 0) {
                 hold.unlock();
-                takesignal();
+                stopaskey();
                 hold.lock();
             }
         }

@@ -47,12 +47,14 @@ bool failed(int error, std::string& why) {
     return false;
 }
 
-} // namespace
-
+// The delay between frames in hundredths of a second for fps frames a
+// second: rounded, and never below 2 (browsers show 0 and 1 as 10).
 int gifdelay(double fps) {
     const double delay = std::floor(100.0 / fps + 0.5); // rounded
     return delay < 2 ? 2 : delay > 65535 ? 65535 : static_cast<int>(delay);
 }
+
+} // namespace
 
 bool gifbegin(outfile& out, double fps, std::string& why) {
     g = gifstate{};

@@ -23,10 +23,6 @@ bool encodepng(std::FILE* f, const unsigned char* screen, const unsigned char* p
 
 // --- GIF ----------------------------------------------------------------------
 
-// The delay between frames in hundredths of a second for fps frames a
-// second: rounded, and never below 2 (browsers show 0 and 1 as 10).
-int gifdelay(double fps);
-
 // Starts the animation on an opened output: screen, loop extension. false
 // with why set when giflib reports an error.
 bool gifbegin(outfile& out, double fps, std::string& why);

@@ -1,13 +1,17 @@
 #include "record/snapshot.h"
 
-#include "platform/display.h"
 #include "platform/screen.h"
 
 #include <cstring>
 
+namespace {
+
+// Copies the grid's cells, column by column, into out (GRIDWIDTH * GRIDHEIGHT bytes).
 void copygrid(cell** pixel, unsigned char* out) {
     for (int x = 0; x < GRIDWIDTH; ++x) std::memcpy(out + x * GRIDHEIGHT, pixel[x], GRIDHEIGHT);
 }
+
+} // namespace
 
 void takesnapshot(cell** pixel, snapshot& s) {
     if (pixel != nullptr) {

@@ -15,9 +15,6 @@ struct snapshot {
     std::vector<unsigned char> palette; // 768 bytes
 };
 
-// Copies the grid's cells, column by column, into out (GRIDWIDTH * GRIDHEIGHT bytes).
-void copygrid(cell** pixel, unsigned char* out);
-
 // Takes screen and palette memory as they are now, and the grid unless
 // pixel is nullptr (then s.grid is left as it is).
 void takesnapshot(cell** pixel, snapshot& s);

@@ -44,9 +44,8 @@ struct headlesstest : ::testing::Test {
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err)};
     }
-    // Runs cmd through the shell in the folder, with $T naming the tool (in the
-    // environment too); its
-    // exit status (-1 when killed).
+    // Runs cmd through the shell in the folder, with $T naming the tool (in
+    // the environment too); its exit status (-1 when killed).
     int shell(const std::string& cmd) const {
         const std::string full = "cd '" + dir.string() + "' && export T='" + tool() + "' && " + cmd;
         const int raw = std::system(full.c_str());

@@ -36,7 +36,8 @@ function instantiate(imports, done) {
 
 let mod = null;
 let visible = true;
-let lastcount = 0; // when the generations were last told
+let lasttold = 0; // when the generations were last told (ms)
+let width = 0, height = 0; // the mode's, from chromasweepStartFrames
 const shown = []; // who waits for the page to be shown again
 
 // Giving way: a message through a channel runs after the worker's other
@@ -49,8 +50,8 @@ channel.port1.onmessage = () => {
   if (resolve) resolve();
 };
 function giveway() {
-  if (mod !== null && performance.now() - lastcount > 100) {
-    lastcount = performance.now();
+  if (mod !== null && performance.now() - lasttold > 100) {
+    lasttold = performance.now();
     postMessage({ type: 'generations', n: mod._webgenerations() });
   }
   return new Promise((resolve) => {
@@ -77,7 +78,6 @@ function sendframe(w, h) {
     generations: mod._webgenerations() }, [pixels.buffer, words.buffer]);
 }
 
-let width = 0, height = 0;
 onmessage = (e) => {
   const m = e.data;
   if (m.type === 'run') return run(m);
