@@ -144,28 +144,6 @@ TEST_F(headlesstest, PngShowsThePaletteColoursOfTheScreen) {
     EXPECT_GT(nonblack, 1000) << "the automaton shows";
 }
 
-TEST_F(headlesstest, FramesAfterEveryGeneration) {
-    ASSERT_EQ(run("--seed 3 --generations 3 --quiet --frames f --png last.png").status, 0);
-    EXPECT_TRUE(fs::exists(dir / "f/frame-00001.png"));
-    EXPECT_TRUE(fs::exists(dir / "f/frame-00002.png"));
-    EXPECT_FALSE(fs::exists(dir / "f/frame-00004.png"));
-    EXPECT_EQ(bytes("f/frame-00003.png"), bytes("last.png"));
-}
-
-// Frames encoded side by side (a pool of encoders, a writer in order) are
-// each their own generation's picture: frame n equals a run of n generations.
-TEST_F(headlesstest, EachFrameIsItsGenerationsPicture) {
-    ASSERT_EQ(run("--seed 9 --generations 12 --every 3 --quiet --frames f").status, 0);
-    for (int n : {3, 6, 9, 12}) {
-        const std::string png = "p" + std::to_string(n) + ".png";
-        ASSERT_EQ(
-            run("--seed 9 --quiet --generations " + std::to_string(n) + " --png " + png).status, 0);
-        char frame[32];
-        std::snprintf(frame, sizeof frame, "f/frame-%05d.png", n);
-        EXPECT_EQ(bytes(frame), bytes(png)) << frame;
-    }
-}
-
 TEST_F(headlesstest, FailedWriteLeavesNoFile) {
     // Files may grow to 100 KiB here: the 300 KB grid cannot be written.
     const result r = run("--seed 1 --generations 1 --quiet --grid big --palette small",
@@ -173,32 +151,6 @@ TEST_F(headlesstest, FailedWriteLeavesNoFile) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("cannot write 'big'"), std::string::npos) << r.err;
     for (const std::string& f : files()) EXPECT_EQ(f.find("big"), std::string::npos) << f;
-}
-
-TEST_F(headlesstest, SignalStopsTheRunWithOnlyFinishedFrames) {
-    const struct {
-        const char* sig;
-        int status;
-    } rows[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}, {"QUIT", 131}};
-    for (const auto& r : rows) {
-        const std::string args = "--seed 1 --generations 2000000 --grid g --png p.png --frames fr";
-        // A shell starts a background job with SIGINT and SIGQUIT ignored.
-        const std::string cmd = "cd '" + dir.string() + "' && { env --default-signal=INT,QUIT '" +
-                                tool() + "' " + args + " 2>/dev/null & pid=$!; sleep 1; kill -" +
-                                r.sig + " $pid; wait $pid; }";
-        const int raw = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(raw)) << r.sig;
-        EXPECT_EQ(WEXITSTATUS(raw), r.status) << r.sig;
-        EXPECT_EQ(files(), std::vector<std::string>{"fr"}) << r.sig << ": only the frames";
-        int frames = 0;
-        for (auto& e : fs::directory_iterator(dir / "fr")) {
-            const std::string name = e.path().filename().string();
-            EXPECT_EQ(name.rfind("frame-", 0), 0u) << r.sig << ": left " << name;
-            ++frames;
-        }
-        EXPECT_GT(frames, 0) << r.sig;
-        fs::remove_all(dir / "fr");
-    }
 }
 
 TEST_F(headlesstest, IgnoredHangupStaysIgnored) {
@@ -256,11 +208,6 @@ TEST_F(headlesstest, OutputsGoWhereTheNameLeads) {
         for (const std::string& f : files())
             EXPECT_EQ(f.rfind(".chromasweep-", 0), std::string::npos) << r.what << ": left " << f;
     }
-}
-
-TEST_F(headlesstest, FramesFolderWithTrailingSlashIsCreated) {
-    ASSERT_EQ(run("--seed 7 --generations 2 --quiet --frames frames/").status, 0);
-    EXPECT_TRUE(fs::exists(dir / "frames/frame-00002.png"));
 }
 
 TEST_F(headlesstest, WriteErrorsOnStandardOutput) {

@@ -169,44 +169,6 @@ TEST_F(headlesstest, DescriptorsAreWrittenFromTheirPosition) {
         EXPECT_EQ(f.rfind(".chromasweep-", 0), std::string::npos) << "left " << f;
 }
 
-// SIGTERM ends a run whose reader has stopped reading, and the cut stream
-// has no trailer: its reader can tell. (How soon: bench/stop_measure.sh.)
-TEST_F(headlesstest, StopSignalCutsAStalledStream) {
-    // The reader reads nothing until the tool has ended (its time is in ms).
-    const std::string reader = "{ while [ ! -e ms ]; do sleep 0.05; done; cat; } >got.gif";
-    // Sends SIGTERM to $p a second into the run; its status and the time it
-    // took to end go to files.
-    const std::string measure =
-        "sleep 1; t0=$(date +%s%N); kill -TERM $p; wait $p; echo $? >status; "
-        "echo $((($(date +%s%N) - t0) / 1000000)) >ms";
-    const struct {
-        const char* what;
-        std::string cmd;
-    } rows[] = {
-        {"FIFO", "mkfifo ff && { " + reader + " <ff & } && { \"$T\" " + LONGRUN +
-                     "--gif ff 2>err & p=$!; } && " + measure + "; wait"},
-        // the writer's side of the pipe measures in a subshell of its own
-        {"pipe",
-         "{ \"$T\" " + LONGRUN + "--gif - 2>err & p=$!; " + measure + "; } | " + reader + "; wait"},
-    };
-    for (const auto& r : rows) {
-        fs::remove(dir / "ff");
-        fs::remove(dir / "got.gif");
-        fs::remove(dir / "ms");
-        const std::string& cmd = r.cmd;
-        ASSERT_EQ(shell(cmd), 0) << r.what;
-        EXPECT_EQ(slurp(dir / "status"), "143\n") << r.what << ": " << slurp(dir / "err");
-        const std::vector<unsigned char> got = bytes("got.gif");
-        ASSERT_GT(got.size(), 6u) << r.what << ": the stream began";
-        EXPECT_EQ(std::string(got.begin(), got.begin() + 6), "GIF89a") << r.what;
-        int error = 0;
-        GifFileType* gif = DGifOpenFileName((dir / "got.gif").c_str(), &error);
-        ASSERT_NE(gif, nullptr) << r.what;
-        EXPECT_EQ(DGifSlurp(gif), GIF_ERROR) << r.what << ": a cut stream reads as cut";
-        DGifCloseFile(gif, &error);
-    }
-}
-
 // A reader that goes away is said as what it is, for every kind of stream.
 TEST_F(headlesstest, BrokenPipeIsSaidAsSuch) {
     for (const char* output : {
@@ -410,19 +372,6 @@ TEST_F(headlesstest, FilesDeeperThanPathMax) {
                     "test -s fr/frame-00002.png && test $(ls -A | wc -l) = 3'"),
               0)
         << "x.png, fr and err, nothing else";
-}
-
-// A kill that cannot be caught leaves the old files and nothing else: the
-// files being written have no name yet.
-TEST_F(headlesstest, KillLeavesNoTemporaryFile) {
-    std::ofstream(dir / "a.gif") << "old";
-    shell("{ timeout -s KILL 120 \"$T\" --seed 1 --generations 100000 --quiet --gif a.gif --png "
-          "p.png --frames fr 2>/dev/null & p=$!; "
-          "while [ ! -e fr/frame-00002.png ]; do sleep 0.05; done; kill -KILL $p; wait $p; }");
-    EXPECT_EQ(slurp(dir / "a.gif"), "old");
-    for (const std::string& f : files()) EXPECT_TRUE(f == "a.gif" || f == "fr") << "left " << f;
-    for (const auto& e : fs::directory_iterator(dir / "fr"))
-        EXPECT_EQ(e.path().filename().string().rfind("frame-", 0), 0u) << "left " << e.path();
 }
 
 // Links are opened by the kernel, never read by hand: no readlink of any

@@ -19,6 +19,8 @@ extern "C" {
 
 namespace {
 
+const std::string LONGRUN = "--seed 1 --generations 100000 --quiet ";
+
 using image = std::vector<unsigned char>; // 640 x 480 RGB
 
 image readpng(const fs::path& p) {
@@ -360,5 +362,109 @@ TEST_F(headlesstest, StopSignalEndsEveryCodecAtTheLargestScale) {
     }
 }
 #endif
+
+// SIGTERM ends a run whose reader has stopped reading, and the cut stream
+// has no trailer: its reader can tell. (How soon: bench/stop_measure.sh.)
+TEST_F(headlesstest, StopSignalCutsAStalledStream) {
+    // The reader reads nothing until the tool has ended (its time is in ms).
+    const std::string reader = "{ while [ ! -e ms ]; do sleep 0.05; done; cat; } >got.gif";
+    // Sends SIGTERM to $p a second into the run; its status and the time it
+    // took to end go to files.
+    const std::string measure =
+        "sleep 1; t0=$(date +%s%N); kill -TERM $p; wait $p; echo $? >status; "
+        "echo $((($(date +%s%N) - t0) / 1000000)) >ms";
+    const struct {
+        const char* what;
+        std::string cmd;
+    } rows[] = {
+        {"FIFO", "mkfifo ff && { " + reader + " <ff & } && { \"$T\" " + LONGRUN +
+                     "--gif ff 2>err & p=$!; } && " + measure + "; wait"},
+        // the writer's side of the pipe measures in a subshell of its own
+        {"pipe",
+         "{ \"$T\" " + LONGRUN + "--gif - 2>err & p=$!; " + measure + "; } | " + reader + "; wait"},
+    };
+    for (const auto& r : rows) {
+        fs::remove(dir / "ff");
+        fs::remove(dir / "got.gif");
+        fs::remove(dir / "ms");
+        const std::string& cmd = r.cmd;
+        ASSERT_EQ(shell(cmd), 0) << r.what;
+        EXPECT_EQ(slurp(dir / "status"), "143\n") << r.what << ": " << slurp(dir / "err");
+        const std::vector<unsigned char> got = bytes("got.gif");
+        ASSERT_GT(got.size(), 6u) << r.what << ": the stream began";
+        EXPECT_EQ(std::string(got.begin(), got.begin() + 6), "GIF89a") << r.what;
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName((dir / "got.gif").c_str(), &error);
+        ASSERT_NE(gif, nullptr) << r.what;
+        EXPECT_EQ(DGifSlurp(gif), GIF_ERROR) << r.what << ": a cut stream reads as cut";
+        DGifCloseFile(gif, &error);
+    }
+}
+
+// A kill that cannot be caught leaves the old files and nothing else: the
+// files being written have no name yet.
+TEST_F(headlesstest, KillLeavesNoTemporaryFile) {
+    std::ofstream(dir / "a.gif") << "old";
+    shell("{ timeout -s KILL 120 \"$T\" --seed 1 --generations 100000 --quiet --gif a.gif --png "
+          "p.png --frames fr 2>/dev/null & p=$!; "
+          "while [ ! -e fr/frame-00002.png ]; do sleep 0.05; done; kill -KILL $p; wait $p; }");
+    EXPECT_EQ(slurp(dir / "a.gif"), "old");
+    for (const std::string& f : files()) EXPECT_TRUE(f == "a.gif" || f == "fr") << "left " << f;
+    for (const auto& e : fs::directory_iterator(dir / "fr"))
+        EXPECT_EQ(e.path().filename().string().rfind("frame-", 0), 0u) << "left " << e.path();
+}
+
+TEST_F(headlesstest, FramesAfterEveryGeneration) {
+    ASSERT_EQ(run("--seed 3 --generations 3 --quiet --frames f --png last.png").status, 0);
+    EXPECT_TRUE(fs::exists(dir / "f/frame-00001.png"));
+    EXPECT_TRUE(fs::exists(dir / "f/frame-00002.png"));
+    EXPECT_FALSE(fs::exists(dir / "f/frame-00004.png"));
+    EXPECT_EQ(bytes("f/frame-00003.png"), bytes("last.png"));
+}
+
+// Frames encoded side by side (a pool of encoders, a writer in order) are
+// each their own generation's picture: frame n equals a run of n generations.
+TEST_F(headlesstest, EachFrameIsItsGenerationsPicture) {
+    ASSERT_EQ(run("--seed 9 --generations 12 --every 3 --quiet --frames f").status, 0);
+    for (int n : {3, 6, 9, 12}) {
+        const std::string png = "p" + std::to_string(n) + ".png";
+        ASSERT_EQ(
+            run("--seed 9 --quiet --generations " + std::to_string(n) + " --png " + png).status, 0);
+        char frame[32];
+        std::snprintf(frame, sizeof frame, "f/frame-%05d.png", n);
+        EXPECT_EQ(bytes(frame), bytes(png)) << frame;
+    }
+}
+
+TEST_F(headlesstest, SignalStopsTheRunWithOnlyFinishedFrames) {
+    const struct {
+        const char* sig;
+        int status;
+    } rows[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}, {"QUIT", 131}};
+    for (const auto& r : rows) {
+        const std::string args = "--seed 1 --generations 2000000 --grid g --png p.png --frames fr";
+        // A shell starts a background job with SIGINT and SIGQUIT ignored.
+        const std::string cmd = "cd '" + dir.string() + "' && { env --default-signal=INT,QUIT '" +
+                                tool() + "' " + args + " 2>/dev/null & pid=$!; sleep 1; kill -" +
+                                r.sig + " $pid; wait $pid; }";
+        const int raw = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << r.sig;
+        EXPECT_EQ(WEXITSTATUS(raw), r.status) << r.sig;
+        EXPECT_EQ(files(), std::vector<std::string>{"fr"}) << r.sig << ": only the frames";
+        int frames = 0;
+        for (auto& e : fs::directory_iterator(dir / "fr")) {
+            const std::string name = e.path().filename().string();
+            EXPECT_EQ(name.rfind("frame-", 0), 0u) << r.sig << ": left " << name;
+            ++frames;
+        }
+        EXPECT_GT(frames, 0) << r.sig;
+        fs::remove_all(dir / "fr");
+    }
+}
+
+TEST_F(headlesstest, FramesFolderWithTrailingSlashIsCreated) {
+    ASSERT_EQ(run("--seed 7 --generations 2 --quiet --frames frames/").status, 0);
+    EXPECT_TRUE(fs::exists(dir / "frames/frame-00002.png"));
+}
 
 } // namespace
