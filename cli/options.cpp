@@ -130,7 +130,7 @@ void parseoptions(int argc, char** argv, const commandline& cl, optiontaker take
     case 0:
         return;
     case OPTIONHELP:
-        if (cl.usage) cl.usage(stdout);
+        std::printf("Usage: %s %s\n%s\n\n", programname(), cl.synopsis, cl.about);
         for (std::size_t i = 0; i < cl.count; ++i)
             helprow(stdout, cl.rows[i].name, cl.rows[i].arg, cl.rows[i].help);
         if (cl.usagetail) cl.usagetail(stdout);

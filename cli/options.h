@@ -30,8 +30,9 @@ struct commandline {
     const optionrow* rows;
     std::size_t count;
     bool longonly;
-    void (*usage)(std::FILE* out);     // --help's text before the rows' ...
-    void (*usagetail)(std::FILE* out); // ... and after them
+    const char* synopsis;              // --help: "Usage: PROGRAM SYNOPSIS" ...
+    const char* about;                 // ... a line on what it is, the rows ...
+    void (*usagetail)(std::FILE* out); // ... and what follows them
 };
 
 // Takes one option's value (text, nullptr for an option without one; number

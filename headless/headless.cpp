@@ -1,7 +1,7 @@
 // chromasweep-headless: runs the program's own start-up and generations on the
 // memory display, with the clock fixed to a seed and the key pressed after
 // the last generation asked for, and writes what the screen, palette and grid
-// hold then. See usage() and the man page.
+// hold then. See --help and the man page.
 #include "cli/options.h"
 #include "display/memdisplay.h"
 #include "driver.h"
@@ -105,13 +105,6 @@ std::string failure;
 
 // What the run left, captured after the last generation, before shutdown.
 snapshot last;
-
-void usage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: %s [OPTION]...\n"
-                 "Run chromasweep without a display and write what it shows.\n\n",
-                 PROGRAM);
-}
 
 void usagetail(std::FILE* out) {
     std::fprintf(out, "\n"
@@ -406,7 +399,12 @@ bool take(int id, const char* value, long number, std::string& why) {
     return true;
 }
 
-const commandline COMMANDLINE = {optiontable, std::size(optiontable), false, usage, usagetail};
+const commandline COMMANDLINE = {optiontable,
+                                 std::size(optiontable),
+                                 false,
+                                 "[OPTION]...",
+                                 "Run chromasweep without a display and write what it shows.",
+                                 usagetail};
 
 void parse(int argc, char** argv) {
     parseoptions(argc, argv, COMMANDLINE, take, refuse);

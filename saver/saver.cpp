@@ -71,13 +71,6 @@ options opt;
 int wake[2] = {-1, -1};
 std::atomic<bool> stopped{false};
 
-void usage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: %s [OPTION]...\n"
-                 "chromasweep as a screensaver: a colour cellular automaton, full screen.\n\n",
-                 PROGRAM);
-}
-
 void usagetail(std::FILE* out) {
     std::fprintf(out,
                  "\n"
@@ -153,7 +146,13 @@ bool take(int id, const char* value, long number, std::string& why) {
     return true;
 }
 
-const commandline COMMANDLINE = {optiontable, std::size(optiontable), true, usage, usagetail};
+const commandline COMMANDLINE = {
+    optiontable,
+    std::size(optiontable),
+    true,
+    "[OPTION]...",
+    "chromasweep as a screensaver: a colour cellular automaton, full screen.",
+    usagetail};
 
 void parse(int argc, char** argv) {
     parseoptions(argc, argv, COMMANDLINE, take, badusage);

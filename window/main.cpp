@@ -23,13 +23,6 @@ const optionrow optiontable[] = {
     {"version", nullptr, OPTIONVERSION, "the version"},
 };
 
-void usage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: %s [OPTION]\n"
-                 "A full-screen colour cellular automaton. Any key ends it.\n\n",
-                 PROGRAM);
-}
-
 void usagetail(std::FILE* out) {
     std::fprintf(out, "\n"
                       "Photosensitivity: the whole screen changes colour many times a second.\n"
@@ -49,7 +42,12 @@ bool take(int, const char*, long, std::string&) {
     return true; // (no option of its own)
 }
 
-const commandline COMMANDLINE = {optiontable, std::size(optiontable), false, usage, usagetail};
+const commandline COMMANDLINE = {optiontable,
+                                 std::size(optiontable),
+                                 false,
+                                 "[OPTION]",
+                                 "A full-screen colour cellular automaton. Any key ends it.",
+                                 usagetail};
 
 } // namespace
 

@@ -73,8 +73,8 @@ const optionrow rows[] = {
     {"help", nullptr, OPTIONHELP, ""},
     {"version", nullptr, OPTIONVERSION, ""},
 };
-const commandline plain = {rows, std::size(rows), false, nullptr, nullptr};
-const commandline longonly = {rows, std::size(rows), true, nullptr, nullptr};
+const commandline plain = {rows, std::size(rows), false, "", "", nullptr};
+const commandline longonly = {rows, std::size(rows), true, "", "", nullptr};
 
 bool take(int id, const char* text, long, std::string& why) {
     if (id == 3 && text[0] == '\0') why = "an empty name"; // as a program refuses a value
