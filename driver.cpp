@@ -12,6 +12,13 @@
 
 #include <cstdio>
 
+void calmstep(long n, calmshowing& c) {
+    if (!calmframe(n)) return;
+    if (n > 0 && !c.waituntil(c.due)) return; // a key: no more pictures
+    c.show();
+    c.due = c.now() + CALMPERIOD;
+}
+
 unsigned clockseed() {
     return static_cast<unsigned>(cs::time(nullptr)) & 0xffffu;
 }

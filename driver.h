@@ -9,6 +9,8 @@
 
 #include "automaton/grid.h"
 
+#include <chrono>
+
 // The seed the program takes when none is given: the clock's low 16 bits.
 unsigned clockseed();
 
@@ -39,6 +41,29 @@ struct runhooks {
     bool (*after)(long n, cell** pixel);
     void (*atend)(long n, cell** pixel);
 };
+
+// Calm showing (the window's --calm, the page's calm choice; the saver's
+// default pacing): a whole generation shown every CALMEVERY generations (the
+// start's too), one at most every CALMPERIOD, so that the picture changes at
+// most twice a second (under the three flashes a second of WCAG 2.3.1).
+constexpr long CALMEVERY = 5;
+constexpr std::chrono::milliseconds CALMPERIOD{500};
+inline bool calmframe(long n) {
+    return n % CALMEVERY == 0;
+}
+// How a front end shows calmly: its clock, a wait until a time (false when a
+// key came meanwhile: the run ends at once), and the hand-over of the
+// picture as it is now.
+struct calmshowing {
+    std::chrono::steady_clock::time_point (*now)();
+    bool (*waituntil)(std::chrono::steady_clock::time_point when);
+    void (*show)();
+    std::chrono::steady_clock::time_point due{}; // when the next picture may come
+};
+// After generation n of a calm run: when it is one to show, waits for its
+// time, then shows it; the next may come CALMPERIOD after that, never
+// sooner (a slow stretch never makes pictures bunch up).
+void calmstep(long n, calmshowing& c);
 
 // The program: startrun(), then generations until a key (or, with
 // generations >= 0, until that many have run: then a key is pressed for it,

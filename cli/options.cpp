@@ -138,7 +138,8 @@ void parseoptions(int argc, char** argv, const commandline& cl, optiontaker take
     case OPTIONVERSION:
         printversion(programname());
     default:
-        refuse(why);
+        // As GNU tools do, a pointer to the help below the error.
+        refuse(why + "\nTry '" + programname() + " --help' for more information.");
         std::abort(); // (refuse does not return)
     }
 }

@@ -63,7 +63,8 @@ int readoptions(int argc, char** argv, const commandline& cl, optiontaker take, 
 
 // The program's parse: readoptions, then --help (the usage and the rows) or
 // --version written and the process ended (finishstdout); a usage error
-// handed to refuse, which must not return.
+// handed to refuse (its line, then "Try 'PROGRAM --help' for more
+// information."), which must not return.
 void parseoptions(int argc, char** argv, const commandline& cl, optiontaker take,
                   void (*refuse)(const std::string& why));
 

@@ -68,6 +68,7 @@
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/progname.h"
+#include "platform/screen.h"
 #include "platform/terminal.h"
 
 #include <SDL.h>
@@ -84,6 +85,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,14 @@ struct sdlstate {
     int factor = 0;                           // the integer enlargement it holds
     int maxfactor = 1 << 16;                  // lowered to 1 when a larger texture cannot be had
     int modewidth = 0, modeheight = 0;
+
+    // Calm showing: the picture handed over (screen and palette memory as
+    // they were at a generation's end), and whether it is new.
+    std::atomic<bool> calm{false};
+    std::mutex picturelock; // guards held, heldpalette, fresh
+    std::vector<std::uint8_t> held;
+    std::uint8_t heldpalette[768] = {};
+    bool fresh = false;
 
     std::thread thread;
     std::atomic<bool> stop{false};
@@ -246,7 +256,24 @@ bool screentexture(int factor) {
 // texture, each pixel factor x factor times.
 void convert(int factor) {
     std::uint32_t lut[256];
-    colourwords(lut, d.format == SDL_PIXELFORMAT_ABGR8888 ? ABGR8888 : ARGB8888);
+    const colourorder order = d.format == SDL_PIXELFORMAT_ABGR8888 ? ABGR8888 : ARGB8888;
+    const bool calm = d.calm.load();
+    std::unique_lock<std::mutex> hold(d.picturelock, std::defer_lock);
+    if (calm) {
+        // The picture handed over, through its own palette.
+        hold.lock();
+        if (d.held.empty()) return;
+        d.fresh = false;
+        std::uint8_t rgb[256][3];
+        showncolours(d.heldpalette, rgb);
+        for (int i = 0; i < 256; ++i)
+            lut[i] = 0xff000000u |
+                     (order == ARGB8888 ? std::uint32_t(rgb[i][0]) << 16 | rgb[i][2]
+                                        : std::uint32_t(rgb[i][2]) << 16 | rgb[i][0]) |
+                     std::uint32_t(rgb[i][1]) << 8;
+    } else {
+        colourwords(lut, order);
+    }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(d.screen, nullptr, &pixels, &pitch) != 0) return;
@@ -257,11 +284,13 @@ void convert(int factor) {
     for (int y = 0; y < d.modeheight; ++y) {
         Uint32* out = row(y * factor);
         const graph::index8* src = graph::video + graph::screenoffset(0, y);
+        const std::uint8_t* kept = calm ? d.held.data() + y * d.modewidth : nullptr;
+        auto at = [&](int x) { return kept ? kept[x] : graph::load(src[x]); };
         if (factor == 1) {
-            for (int x = 0; x < d.modewidth; ++x) out[x] = lut[graph::load(src[x])];
+            for (int x = 0; x < d.modewidth; ++x) out[x] = lut[at(x)];
         } else {
             for (int x = 0; x < d.modewidth; ++x) {
-                const Uint32 c = lut[graph::load(src[x])];
+                const Uint32 c = lut[at(x)];
                 for (int i = 0; i < factor; ++i) *out++ = c;
             }
             for (int j = 1; j < factor; ++j)
@@ -415,6 +444,12 @@ int openwindow() {
     return 0;
 }
 
+// Whether a calm picture was handed over and not shown yet.
+bool freshpicture() {
+    std::lock_guard<std::mutex> hold(d.picturelock);
+    return d.fresh;
+}
+
 // Tells open() how opening went.
 void answer(int result) {
     {
@@ -457,6 +492,12 @@ void run() {
             std::this_thread::sleep_for(std::min<clock::duration>(next - now, period));
             continue; // read events again before the frame
         }
+        if (d.calm.load() && !freshpicture() && now < next + std::chrono::milliseconds(250)) {
+            // Calm: a new picture is shown at once; the same one again only
+            // now and then (the output's size may have changed).
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
         present();
         next = nextdue(next, period, clock::now(), period); // a frame behind may catch up
     }
@@ -485,3 +526,15 @@ void sdlclose() {
 } // namespace
 
 const display sdldisplay = {true, sdlopen, sdlclose, terminalkey};
+
+void sdlshowonly() {
+    d.calm.store(true);
+}
+
+void sdlshow() {
+    std::lock_guard<std::mutex> hold(d.picturelock);
+    d.held.resize(static_cast<std::size_t>(d.modewidth) * d.modeheight);
+    copyscreen(d.held.data());
+    copypalette(d.heldpalette);
+    d.fresh = true;
+}

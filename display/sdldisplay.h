@@ -4,3 +4,11 @@
 #include "platform/display.h"
 
 extern const display sdldisplay;
+
+// Calm showing: from now on the window shows only the pictures handed over
+// by sdlshow(), not screen memory as it changes (call before the display
+// opens).
+void sdlshowonly();
+// On the program's thread, between generations: hands the screen and palette
+// as they are now to the window, which shows that picture until the next.
+void sdlshow();

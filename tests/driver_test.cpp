@@ -5,7 +5,11 @@
 #include "automaton/grid.h"
 #include "driver.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,6 +92,72 @@ TEST_F(drivertest, GridThatCannotBeAllocatedLeavesGraphicsAndFails) {
     EXPECT_FALSE(graphactive());
     EXPECT_EQ(err, "chromasweep: not enough memory for the cell grid\n");
     EXPECT_EQ(polls, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Calm showing on a simulated clock: generations take from 0 to 900 ms each
+// (a slow stretch in the middle); the pictures shown are generations 0, 5,
+// 10, ... in turn, each at least CALMPERIOD after the one before, so never
+// more than two in any simulated second.
+using simclock = std::chrono::steady_clock;
+simclock::time_point simnow{};
+std::vector<std::pair<long, simclock::time_point>> shown;
+long generation = 0;
+simclock::time_point readsim() {
+    return simnow;
+}
+bool waitsim(simclock::time_point when) {
+    if (simnow < when) simnow = when;
+    return true;
+}
+void showsim() {
+    shown.emplace_back(generation, simnow);
+}
+
+TEST(calm, PicturesAreWholeGenerationsAtMostTwiceASecond) {
+    calmshowing c = {readsim, waitsim, showsim};
+    shown.clear();
+    for (generation = 0; generation <= 400; ++generation) {
+        calmstep(generation, c);
+        const int ms = generation > 100 && generation < 130 ? 900 : int(generation * 37 % 120);
+        simnow += std::chrono::milliseconds(ms); // the next generation's work
+    }
+    ASSERT_GE(shown.size(), 50u);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].first, static_cast<long>(i) * CALMEVERY) << "picture " << i;
+        if (i > 0) EXPECT_GE(shown[i].second - shown[i - 1].second, CALMPERIOD) << "picture " << i;
+    }
+    // any second of the run holds at most two pictures
+    for (std::size_t i = 2; i < shown.size(); ++i)
+        EXPECT_GE(shown[i].second - shown[i - 2].second, std::chrono::seconds(1)) << i;
+}
+
+// --seed S reaches the run as a clock reading with those low 16 bits: the
+// grid after N generations is the one the engine gives for seed S.
+TEST_F(platformtest, ASeedIsTheClockReadingsLow16Bits) {
+    for (const long seed : {0L, 77L, 65535L}) {
+        resetplatform();
+        fixclock(static_cast<std::time_t>(seed) + 3 * 65536); // the high bits do not count
+        static std::vector<unsigned char> left;
+        left.clear();
+        runprogram(12, {nullptr, [](long, cell** pixel) {
+                            for (int x = 0; x < GRIDWIDTH; ++x)
+                                left.insert(left.end(), pixel[x], pixel[x] + GRIDHEIGHT);
+                        }});
+        resetplatform();
+        grid pixel;
+        ASSERT_EQ(startrun(pixel, seed), 0);
+        int step = 0;
+        for (int g = 0; g < 12; ++g) rungeneration(pixel, &step);
+        std::vector<unsigned char> direct;
+        for (int x = 0; x < GRIDWIDTH; ++x)
+            direct.insert(direct.end(), pixel[x], pixel[x] + GRIDHEIGHT);
+        stoprun(pixel);
+        EXPECT_EQ(left, direct) << "seed " << seed;
+    }
 }
 
 } // namespace

@@ -20,6 +20,13 @@ inline const char* tool() {
     return std::getenv("HEADLESS");
 }
 
+// Standard error without the pointer to --help that follows a command-line
+// error ("Try 'PROGRAM --help' for more information.").
+inline std::string withouttry(const std::string& err) {
+    const std::size_t at = err.find("\nTry '");
+    return at == std::string::npos ? err : err.substr(0, at + 1);
+}
+
 struct result {
     int status;
     std::string err;

@@ -80,8 +80,8 @@ TEST_F(headlesstest, CommandLines) {
         }
         if (r.status == 2) {
             EXPECT_EQ(files().size(), 1u) << r.args << ": nothing written";
-            EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1)
-                << r.args << ": one line";
+            const std::string line = withouttry(got.err);
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << r.args << ": one line";
         }
     }
 }

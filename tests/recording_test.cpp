@@ -302,7 +302,8 @@ TEST_F(headlesstest, RecordingUsageErrors) {
         }
         EXPECT_EQ(got.status, 2) << r.args << ": " << got.err;
         EXPECT_NE(got.err.find(r.err), std::string::npos) << r.args << ": " << got.err;
-        EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << r.args;
+        const std::string line = withouttry(got.err);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << r.args;
     }
 #ifdef CHROMASWEEP_VIDEO
     // An .mp4 must seek in its file: not onto a FIFO or a device.

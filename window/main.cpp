@@ -1,32 +1,51 @@
 // chromasweep: a full-screen colour cellular automaton. Any key ends it.
-// Run with no arguments it starts at once; --help and --version answer
-// without opening a window, and anything else is refused before one opens:
-// nothing typed at it starts the flashing by surprise.
+// Run with no arguments it starts at once, exactly as it always has. Its
+// options: --calm (the picture changes at most twice a second), --seed S
+// (the run the headless tool and the page give for S); --help and --version
+// answer without opening a window, and anything else is refused before one
+// opens: nothing typed at it starts the flashing by surprise.
 #include "cli/options.h"
 #include "display/sdldisplay.h"
 #include "driver.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/progname.h"
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
 const char* const PROGRAM = "chromasweep";
 
+enum optionid { CALM = 1, SEED };
 const optionrow optiontable[] = {
+    {"calm", nullptr, CALM,
+     "a calm run: a whole generation shown twice a second,\n"
+     "5 generations a picture (under three flashes a second)"},
+    {"seed", "S", SEED,
+     "the run of seed S, 0 to 65535 (as chromasweep-headless\n"
+     "--seed S); default: the clock, as the program reads it",
+     0, 65535},
     {"help", nullptr, OPTIONHELP, "this text"},
     {"version", nullptr, OPTIONVERSION, "the version"},
 };
 
+bool calm = false;
+long seed = -1;
+
 void usagetail(std::FILE* out) {
     std::fprintf(out, "\n"
                       "Photosensitivity: the whole screen changes colour many times a second.\n"
-                      "Do not run it if you are sensitive to flashing light.\n"
+                      "Do not run it if you are sensitive to flashing light; --calm changes the\n"
+                      "picture at most twice a second.\n"
                       "\n"
                       "Exit status: 0 when a key, closing the window or a stop signal ended it;\n"
                       "1 when no window can be opened or the display connection is lost; 2 bad\n"
@@ -38,16 +57,33 @@ void usagetail(std::FILE* out) {
     std::exit(2);
 }
 
-bool take(int, const char*, long, std::string&) {
-    return true; // (no option of its own)
+bool take(int id, const char*, long number, std::string&) {
+    if (id == CALM) calm = true;
+    if (id == SEED) seed = number;
+    return true;
 }
 
-const commandline COMMANDLINE = {optiontable,
-                                 std::size(optiontable),
-                                 false,
-                                 "[OPTION]",
+const commandline COMMANDLINE = {optiontable, std::size(optiontable), false, "[OPTION]...",
                                  "A full-screen colour cellular automaton. Any key ends it.",
                                  usagetail};
+
+// Calm showing: after each generation that it shows, the picture is handed
+// to the window once its time has come; keys are heard while it waits.
+std::chrono::steady_clock::time_point clocknow() {
+    return std::chrono::steady_clock::now();
+}
+bool waituntil(std::chrono::steady_clock::time_point when) {
+    while (std::chrono::steady_clock::now() < when) {
+        if (bioskey(1)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+calmshowing showing = {clocknow, waituntil, sdlshow};
+bool calmafter(long n, cell**) {
+    calmstep(n, showing);
+    return true;
+}
 
 } // namespace
 
@@ -59,6 +95,10 @@ int main(int argc, char** argv) {
     // watchdog for a display server that no longer answers: installed
     // before any thread starts, so that every thread has them blocked.
     catchstopsignals();
+    // A seed is a clock reading with those low 16 bits, as the headless tool
+    // takes it.
+    if (seed >= 0) fixclock(static_cast<std::time_t>(seed));
     selectdisplay(&sdldisplay);
-    return runprogram();
+    if (calm) sdlshowonly();
+    return runprogram(-1, {calm ? calmafter : nullptr, nullptr});
 }

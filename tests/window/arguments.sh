@@ -17,13 +17,19 @@ check() { # ARGS STATUS WHAT-STDOUT-HOLDS WHAT-STDERR-HOLDS
   [ "$status" = "$2" ] || fail "'$1': status $status, $(cat "$WORK/err")"
   holds "$WORK/out" "$3" || fail "'$1': standard output: $(cat "$WORK/out")"
   holds "$WORK/err" "$4" || fail "'$1': standard error: $(cat "$WORK/err")"
-  if [ "$2" = 2 ]; then [ "$(wc -l <"$WORK/err")" = 1 ] || fail "'$1': not one line"; fi
+  # a usage error: its line, then the pointer to --help, as GNU tools give
+  if [ "$2" = 2 ]; then
+    [ "$(wc -l <"$WORK/err")" = 2 ] && tail -n 1 "$WORK/err" | grep -qx "Try 'chromasweep --help' for more information." ||
+      fail "'$1': $(cat "$WORK/err")"
+  fi
 }
 check --help 0 '^Usage: chromasweep ' ''
 check --version 0 '^chromasweep [0-9]' ''
 check --bogus 2 '' "^chromasweep: unrecognized option '--bogus'$"
 check -h 2 '' "^chromasweep: invalid option -- 'h'$"
 check stray 2 '' "^chromasweep: unexpected argument 'stray'$"
+check "--seed 65536" 2 '' "^chromasweep: --seed: '65536' is not a number from 0 to 65535$"
+check "--calm=1" 2 '' "^chromasweep: option '--calm' doesn't allow an argument$"
 kill -TERM "$counter"; wait "$counter"
 maps=$(tail -n 1 "$WORK/maps")
 [ "$maps" = 0 ] || fail "$maps windows mapped"

@@ -54,17 +54,19 @@ PIN=()
 pair=$(owncpus)
 [ -n "$pair" ] && PIN=(taskset -c "$pair")
 
-# launch BINARY: starts it in the background with SIGINT at its default,
-# output to $WORK/stdout and stderr; sets APP_PID
+# launch BINARY [ARG...]: starts it in the background with SIGINT at its
+# default, output to $WORK/stdout and stderr; sets APP_PID
 launch() {
-  env --default-signal=INT "${PIN[@]}" "$1" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
+  env --default-signal=INT "${PIN[@]}" "$@" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
   APP_PID=$!
 }
 
-# start_app [BINARY]: launches the program (or BINARY) and waits for its
+# start_app [BINARY [ARG...]]: launches the program (or BINARY) and waits for its
 # window; sets APP_PID, WINDOW
 start_app() {
-  launch "${1:-$PROGRAM}"
+  local cmd=("$@")
+  [ ${#cmd[@]} -gt 0 ] || cmd=("$PROGRAM")
+  launch "${cmd[@]}"
   WINDOW=
   local seen= retried=
   # SDL may replace its first window when the renderer starts, so wait until
@@ -81,7 +83,7 @@ start_app() {
       if [ -z "$retried" ] && [ "$early" = 1 ] && xdpyinfo >/dev/null 2>&1; then
         echo "note: no connection to $DISPLAY at the first start; starting again" >&2
         retried=1
-        launch "${1:-$PROGRAM}"
+        launch "${cmd[@]}"
         continue
       fi
       fail "program ended early: $(cat "$WORK/stderr")"

@@ -147,7 +147,8 @@ for args in "--window-id -1" "--window-id 12z" "--window-id 0" "--window-id 0x" 
             "--every 0" "--every 1001" "--seed -1" "--seed 12z" "--seed" "--restart -1" "--colour red" "--delay"; do
   "$SAVER" $args >/dev/null 2>"$WORK/err"
   status=$?
-  [ "$status" = 2 ] && [ "$(wc -l <"$WORK/err")" = 1 ] || fail "$args: status $status, $(cat "$WORK/err")"
+  [ "$status" = 2 ] && [ "$(grep -vc "^Try '.* --help' for more information\.$" "$WORK/err")" = 1 ] ||
+    fail "$args: status $status, $(cat "$WORK/err")"
 done
 XSCREENSAVER_WINDOW=bad "$SAVER" >/dev/null 2>"$WORK/err"
 status=$?
