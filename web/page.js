@@ -13,6 +13,7 @@
   let running = false;
   let wasFullscreen = false;
   let begun = 0; // when the program started
+  let calmrun = false; // this run shows calmly
   const SILENCE = 10000; // ms without a word from a running worker: it has stopped
   let heard = 0; // when the worker was last heard from
   $('noscript').hidden = true; // this script runs
@@ -53,6 +54,8 @@
   let seed = null;
   let generations = null;
   let usable = true;
+  // Calm: a whole generation shown twice a second (?calm=1 asks for it).
+  $('calm').checked = params.get('calm') === '1';
   try {
     seed = wholeparam('seed', 65535, 'a seed: a whole number from 0 to 65535');
     generations = wholeparam('generations', 2147483647, 'a number of generations');
@@ -129,15 +132,22 @@
   let presents = 0, presentms = 0, asked = false, generationsnow = 0;
   // (The benchmark alone may turn pictures off: ?presents=off, automated.)
   const presenting = !(automated && params.get('presents') === 'off');
+  let sizesent = '';
   function frame() {
     if (!running) return;
+    if (calmrun) {
+      // Calm: the program pushes its pictures; it needs the canvas's size.
+      const [w, h] = canvassize();
+      if (sizesent !== w + 'x' + h) worker.postMessage({ type: 'size', w: w, h: h });
+      sizesent = w + 'x' + h;
+    }
     // A worker that no longer answers (ended, out of memory) while the page
     // is shown: the run has stopped. Its messages come at least every 100 ms
     // while it runs; a busy machine gets a generous while.
     if (!document.hidden && performance.now() - heard > SILENCE)
       return failed('the run stopped: the program has not answered for ' + SILENCE / 1000 +
         ' seconds.');
-    if (!asked && presenting) {
+    if (!asked && presenting && !calmrun) {
       const [w, h] = canvassize();
       worker.postMessage({ type: 'frame', w: w, h: h });
       asked = true;
@@ -211,6 +221,10 @@
     $('runlink').hidden = true;
     $('ended').hidden = false;
     $('again').onclick = () => { location.reload(); };
+    $('fresh').onclick = () => {
+      location.href = '/' + location.pathname.replace(/^\/+/, '') + (calmrun ? '?calm=1' : '');
+    };
+    $('starting').hidden = true;
     document.title = 'chromasweep: stopped';
   }
 
@@ -231,12 +245,16 @@
     screen.hidden = true;
     // A path on this page's own origin: location.pathname may begin with
     // '//' (http://host//other.example/...), which as a link would leave it.
-    const link = '/' + location.pathname.replace(/^\/+/, '') + '?seed=' + s;
+    const here = '/' + location.pathname.replace(/^\/+/, '');
+    const link = here + '?seed=' + s + (calmrun ? '&calm=1' : '');
     $('endtext').textContent = 'ended after ' + n + ' generations, seed ' + s;
     $('link').textContent = location.origin + link;
     $('link').href = link;
     $('ended').hidden = false;
     $('again').onclick = () => { location.href = link; };
+    // A fresh run: a seed from the clock, calm as this one was.
+    $('fresh').onclick = () => { location.href = here + (calmrun ? '?calm=1' : ''); };
+    $('starting').hidden = true;
     document.title = 'chromasweep: ended';
   }
 
@@ -245,6 +263,8 @@
     if (started || !usable) return;
     started = true;
     $('start').disabled = true;
+    calmrun = $('calm').checked;
+    $('calm').disabled = true;
     if (fullscreen && document.documentElement.requestFullscreen) {
       try {
         // Refused (an iframe, a phone, a denied request): the run goes on in the page.
@@ -277,10 +297,11 @@
     begun = performance.now();
     if (automated) {
       window.chromasweepGenerations = () => generationsnow;
+      window.chromasweepPresents = () => presents;
       window.chromasweepEndWorker = () => worker && worker.terminate(); // as a crash would
     }
     worker.postMessage({ type: 'visible', on: !document.hidden });
-    worker.postMessage({ type: 'run', seed: seed, generations: generations });
+    worker.postMessage({ type: 'run', seed: seed, generations: generations, calm: calmrun });
   }
 
   $('start').addEventListener('click', () => start(true));

@@ -2,8 +2,10 @@
 // display, with the page's seed and, for the browser tests only, a number of
 // generations after which the run stops with its picture left on the canvas.
 //
-//   main(seed, generations): seed "" takes the clock, as the program does;
-//   generations -1 runs until a key.
+//   main(seed, generations, calm): seed "" takes the clock, as the program
+//   does; generations -1 runs until a key; calm "1" shows calmly (a whole
+//   generation twice a second, as the window program's --calm), pushing
+//   each picture to the page.
 // When the run ends the page hears of it (chromasweepEnded) with the
 // generations run and the seed.
 #include "display/canvasdisplay.h"
@@ -15,6 +17,9 @@
 
 #include <emscripten.h>
 
+#include <string>
+
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -28,9 +33,26 @@ snapshot last;
 EM_JS(void, ended, (int generations, int seed, int status),
       { Module.chromasweepEnded(generations, seed, status); });
 
-// After each generation: counted.
+bool calm = false;
+
+// Calm showing: the picture pushed to the page once its time has come; the
+// worker sleeps meanwhile, giving way to the page's messages (keys).
+std::chrono::steady_clock::time_point clocknow() {
+    return std::chrono::steady_clock::now();
+}
+bool waituntil(std::chrono::steady_clock::time_point when) {
+    while (std::chrono::steady_clock::now() < when) {
+        emscripten_sleep(10);
+        if (bioskey(1)) return false;
+    }
+    return true;
+}
+calmshowing showing = {clocknow, waituntil, canvaspresent};
+
+// After each generation: counted (and, calm, perhaps shown).
 bool aftergeneration(long n, cell**) {
     done = n;
+    if (calm) calmstep(n, showing);
     return true;
 }
 
@@ -65,6 +87,7 @@ int main(int argc, char** argv) {
     long seed = -1;
     if (argc > 1 && argv[1][0] != '\0') seed = std::strtol(argv[1], nullptr, 10);
     if (argc > 2) limit = std::strtol(argv[2], nullptr, 10);
+    calm = argc > 3 && std::string(argv[3]) == "1";
     // The clock read once and fixed, so the seed the page reports is the one
     // the driver takes.
     setprogramname("chromasweep");

@@ -3,8 +3,10 @@
 // program's own driver (chromasweep.js, .wasm), as the native program runs
 // it, while the page's main thread owns the canvas, full screen, keys and
 // visibility, as the window's display thread does. They meet by messages:
-//   page -> worker: run {seed, generations}; frame {w, h} (a picture is
-//     wanted for a canvas of w x h device pixels); key {code}; visible {on}
+//   page -> worker: run {seed, generations, calm}; frame {w, h} (a picture
+//     is wanted for a canvas of w x h device pixels); size {w, h} (calm: the
+//     canvas's size, for the pictures the program pushes); key {code};
+//     visible {on}
 //   worker -> page: print {text}; start {w, h}; stop; frame {screen,
 //     colours, fit, generations}; generations {n}; ended {...}; failed {why}
 //     (why names the file when one of the site's could not be had)
@@ -86,6 +88,11 @@ onmessage = (e) => {
     canvash = m.h;
     return sendframe(m.w, m.h);
   }
+  if (m.type === 'size') { // calm: the canvas's size for the pictures pushed
+    canvasw = m.w;
+    canvash = m.h;
+    return;
+  }
   if (m.type === 'key' && mod !== null) return mod._webkey(m.code);
   if (m.type === 'visible') {
     visible = m.on;
@@ -122,6 +129,6 @@ function run(m) {
   }).then((made) => {
     mod = made;
     mod.callMain([m.seed === null ? '' : String(m.seed),
-      m.generations === null ? '-1' : String(m.generations)]);
+      m.generations === null ? '-1' : String(m.generations), m.calm ? '1' : '0']);
   }).catch((err) => postMessage({ type: 'failed', why: String(err) }));
 }

@@ -246,6 +246,30 @@ test('leaving full screen ends the run', async () => {
   await page.close();
 });
 
+test('the calm choice shows at most two pictures a second, and the end screen keeps it', async () => {
+  const { page, problems } = await open('?seed=6&calm=1');
+  assert.equal(await page.$eval('#calm', (e) => e.checked), true, '?calm=1 checks the choice');
+  await page.waitForFunction(() => !document.getElementById('start').disabled);
+  await page.click('#start');
+  await page.waitForFunction(() => window.chromasweepPresents && window.chromasweepPresents() >= 1,
+    { timeout: 30000 });
+  const p0 = await page.evaluate(() => window.chromasweepPresents());
+  const t0 = Date.now();
+  await new Promise((r) => setTimeout(r, 3000));
+  const p1 = await page.evaluate(() => window.chromasweepPresents());
+  const seconds = (Date.now() - t0) / 1000;
+  assert.ok(p1 - p0 >= 2, `only ${p1 - p0} pictures in ${seconds} s`);
+  assert.ok(p1 - p0 <= 2 * seconds + 1, `${p1 - p0} pictures in ${seconds} s`);
+  await page.keyboard.press('a');
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 5000 });
+  assert.equal(await page.$eval('#link', (e) => e.getAttribute('href')), '/?seed=6&calm=1');
+  assert.equal(await page.$eval('#starting', (e) => e.hidden), true, 'Start is gone');
+  await Promise.all([page.waitForNavigation(), page.click('#fresh')]);
+  assert.equal(new URL(page.url()).search, '?calm=1', 'New run: a fresh seed, calm still');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test('a worker that stops answering leads to the end screen, and out of full screen', async () => {
   const { page, problems } = await open('?seed=11');
   await page.waitForFunction(() => !document.getElementById('start').disabled);
