@@ -167,6 +167,11 @@ void finishstdout(const char* program) {
 }
 
 void printversion(const char* program) {
-    std::printf("%s %s\n", program, CHROMASWEEP_VERSION);
+    std::printf("%s %s\n"
+                "Copyright (C) 2026 The chromasweep authors.\n"
+                "License MIT: <https://opensource.org/license/mit>.\n"
+                "This is free software: you are free to change and redistribute it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.\n",
+                program, CHROMASWEEP_VERSION);
     finishstdout(program);
 }

@@ -78,5 +78,6 @@ bool wholenumber(const char* name, const char* text, long min, long max, long& v
 // output could not be written, as GNU tools do.
 [[noreturn]] void finishstdout(const char* program);
 
-// --version: "PROGRAM VERSION" (the project's), then finishstdout.
+// --version, as GNU tools give it: "PROGRAM VERSION" (the project's), the
+// copyright and licence lines; then finishstdout.
 [[noreturn]] void printversion(const char* program);

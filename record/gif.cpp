@@ -13,12 +13,14 @@
 
 namespace {
 
-// The animation being written: giflib's handle, the output, the frame delay
-// and the colours of the last frame as shown (to find what changed).
+// The animation being written: giflib's handle, the output, the rate and
+// the frames written (for each frame's delay), and the colours of the last
+// frame as shown (to find what changed).
 struct gifstate {
     GifFileType* gif = nullptr;
     std::FILE* f = nullptr;
-    int delay = 3;
+    double fps = 30;
+    long frames = 0;
     bool first = true;
     std::vector<unsigned char> shown; // GRIDWIDTH * GRIDHEIGHT * 3
 };
@@ -47,10 +49,16 @@ bool failed(int error, std::string& why) {
     return false;
 }
 
-// The delay between frames in hundredths of a second for fps frames a
-// second: rounded, and never below 2 (browsers show 0 and 1 as 10).
-int gifdelay(double fps) {
-    const double delay = std::floor(100.0 / fps + 0.5); // rounded
+// Frame k's delay in hundredths of a second at fps frames a second: the
+// whole hundredths from frame k's time to frame k + 1's, each time rounded,
+// so that the delays (3, 3, 4, 3, 3, 4, ... at 30) keep the rate on average;
+// never below 2 (browsers show 0 and 1 as 10: above 50 frames a second the
+// animation plays at 50).
+int gifdelay(double fps, long k) {
+    if (fps > 50) return 2;
+    const double from = std::floor(k * 100.0 / fps + 0.5);
+    const double to = std::floor((k + 1) * 100.0 / fps + 0.5);
+    const double delay = to - from;
     return delay < 2 ? 2 : delay > 65535 ? 65535 : static_cast<int>(delay);
 }
 
@@ -59,7 +67,7 @@ int gifdelay(double fps) {
 bool gifbegin(outfile& out, double fps, std::string& why) {
     g = gifstate{};
     g.f = out.f;
-    g.delay = gifdelay(fps);
+    g.fps = fps;
     int error = 0;
     g.gif = EGifOpen(g.f, writebytes, &error);
     if (g.gif == nullptr) return failed(error, why);
@@ -101,7 +109,7 @@ bool gifframe(const unsigned char* screen, const unsigned char* palette, std::st
 
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT; // each frame paints over the last
-    gcb.DelayTime = g.delay;
+    gcb.DelayTime = gifdelay(g.fps, g.frames++);
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType ext[4];
     const std::size_t n = EGifGCBToExtension(&gcb, ext);

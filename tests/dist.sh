@@ -18,4 +18,12 @@ for size in 48 64 128 256; do
   got=$(identify -format '%m %wx%h' "$DIST/icons/chromasweep-$size.png") || fail "icon $size unreadable"
   [ "$got" = "PNG ${size}x$size" ] || fail "icon $size is $got"
 done
+# The man pages: mandoc and groff read them without a warning (the date in
+# the form mandoc reads, no line over its limit).
+for page in "$DIST"/../doc/*.6; do
+  out=$(mandoc -Tlint -W warning "$page" 2>&1) || fail "mandoc: $out"
+  [ -z "$out" ] || fail "mandoc: $out"
+  out=$(groff -ww -man -Tutf8 -z "$page" 2>&1)
+  [ -z "$out" ] || fail "groff: $out"
+done
 echo ok

@@ -16,6 +16,7 @@ extern "C" {
 
 #include <cstring>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -84,13 +85,14 @@ TEST_F(headlesstest, GifFramesEqualThePngFrames) {
     const struct {
         const char* args;
         std::vector<int> generations; // recorded
-        int delay;
+        std::vector<int> delays;      // in hundredths of a second
     } rows[] = {
-        {"--generations 7 --fps 30", {1, 2, 3, 4, 5, 6, 7}, 3},
-        {"--generations 13 --every 6 --fps 2", {6, 12}, 50},
-        {"--generations 3 --fps 100", {1, 2, 3}, 2}, // never below 2
-        {"--generations 2 --fps 2.5", {1, 2}, 40},
-        {"--generations 1 --fps 0.0016", {1}, 62500},
+        // 3 and 4 mixed: the rate kept on average (30 frames: 1.00 s)
+        {"--generations 7 --fps 30", {1, 2, 3, 4, 5, 6, 7}, {3, 4, 3, 3, 4, 3, 3}},
+        {"--generations 13 --every 6 --fps 2", {6, 12}, {50, 50}},
+        {"--generations 3 --fps 100", {1, 2, 3}, {2, 2, 2}}, // never below 2
+        {"--generations 2 --fps 2.5", {1, 2}, {40, 40}},
+        {"--generations 1 --fps 0.0016", {1}, {62500}},
     };
     for (const auto& r : rows) {
         fs::remove_all(dir / "fr");
@@ -101,7 +103,7 @@ TEST_F(headlesstest, GifFramesEqualThePngFrames) {
         EXPECT_TRUE(gif.loops) << r.args;
         EXPECT_TRUE(gif.localtables) << r.args;
         for (std::size_t i = 0; i < r.generations.size(); ++i) {
-            EXPECT_EQ(gif.delays[i], r.delay) << r.args;
+            EXPECT_EQ(gif.delays[i], r.delays[i]) << r.args << ": frame " << i;
             const image png = readpng(dir / "fr" / framename(r.generations[i]));
             ASSERT_EQ(png.size(), 640u * 480u * 3u) << framename(r.generations[i]);
             EXPECT_TRUE(gif.frames[i] == png) << r.args << ": frame " << i;
@@ -110,6 +112,21 @@ TEST_F(headlesstest, GifFramesEqualThePngFrames) {
         for ([[maybe_unused]] auto& e : fs::directory_iterator(dir / "fr")) ++pngs;
         EXPECT_EQ(pngs, static_cast<int>(r.generations.size()))
             << r.args << ": --every thins --frames";
+    }
+}
+
+// A GIF at --fps 30 plays at 30 frames a second: 30 frames last 1.00 s.
+TEST_F(headlesstest, GifKeepsItsRateOnAverage) {
+    for (const auto& [fps, frames, total] :
+         {std::tuple{"30", 30, 100}, std::tuple{"24", 48, 200}, std::tuple{"7", 14, 200}}) {
+        const result got = run(std::string("--seed 5 --quiet --gif a.gif --fps ") + fps +
+                               " --generations " + std::to_string(frames));
+        ASSERT_EQ(got.status, 0) << got.err;
+        const gifread gif = readgif(dir / "a.gif");
+        ASSERT_EQ(gif.delays.size(), static_cast<std::size_t>(frames)) << fps;
+        int sum = 0;
+        for (int d : gif.delays) sum += d;
+        EXPECT_EQ(sum, total) << "--fps " << fps;
     }
 }
 

@@ -63,7 +63,10 @@ bool take(int id, const char*, long number, std::string&) {
     return true;
 }
 
-const commandline COMMANDLINE = {optiontable, std::size(optiontable), false, "[OPTION]...",
+const commandline COMMANDLINE = {optiontable,
+                                 std::size(optiontable),
+                                 false,
+                                 "[OPTION]...",
                                  "A full-screen colour cellular automaton. Any key ends it.",
                                  usagetail};
 

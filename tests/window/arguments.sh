@@ -25,6 +25,7 @@ check() { # ARGS STATUS WHAT-STDOUT-HOLDS WHAT-STDERR-HOLDS
 }
 check --help 0 '^Usage: chromasweep ' ''
 check --version 0 '^chromasweep [0-9]' ''
+grep -qx "License MIT: <https://opensource.org/license/mit>." "$WORK/out" || fail "--version: $(cat "$WORK/out")"
 check --bogus 2 '' "^chromasweep: unrecognized option '--bogus'$"
 check -h 2 '' "^chromasweep: invalid option -- 'h'$"
 check stray 2 '' "^chromasweep: unexpected argument 'stray'$"
