@@ -154,7 +154,9 @@ inline std::uint8_t third(unsigned s) {
 }
 // The same for a 16-bit sum, written as the high half of a 16 x 16-bit
 // product and a shift, which the compiler turns into vector multiplies.
-inline std::uint8_t third16(std::uint16_t s) {
+// (Not every instruction set's build uses it: the 128-bit kernel for
+// WebAssembly has its own vector form.)
+[[maybe_unused]] inline std::uint8_t third16(std::uint16_t s) {
     const auto high = static_cast<std::uint16_t>((std::uint32_t(s) * 43691u) >> 16);
     return static_cast<std::uint8_t>(high >> 1);
 }

@@ -18,6 +18,7 @@ namespace {
 const videomodule* module = nullptr;
 std::string missing; // why there is no module
 
+#ifdef CHROMASWEEP_VIDEO_MODULE
 // The folder of the running executable, as the kernel reports it; "" when
 // it cannot be read (no /proc).
 std::string exefolder() {
@@ -34,13 +35,15 @@ std::vector<std::string> modulepaths() {
     if (folder.empty()) return {CHROMASWEEP_VIDEO_MODULE_PATH};
     return {folder + "/chromasweep-video.so", folder + "/" CHROMASWEEP_VIDEO_MODULE};
 }
+#endif
 
 const videomodule* load() {
     static bool tried = false;
     if (tried) return module;
     tried = true;
 #ifndef CHROMASWEEP_VIDEO_MODULE
-    missing = "this build has no video (FFmpeg's libraries were missing)";
+    missing = "this build has no video: FFmpeg's development packages were missing when it "
+              "was built (scripts/package installs them; then build again)";
     return nullptr;
 #else
     for (const std::string& path : modulepaths()) {
@@ -56,7 +59,8 @@ const videomodule* load() {
         dlclose(handle);
     }
     missing = "no video module (" + missing +
-              (exefolder().empty() ? "; the tool's own folder is unknown without /proc)" : ")");
+              (exefolder().empty() ? "; the tool's own folder is unknown without /proc)"
+                                   : "; a packaged install needs the chromasweep-video package)");
     return nullptr;
 #endif
 }

@@ -3,8 +3,14 @@
 // own. (Its man page: manpages_test.cpp.)
 #include "headless.h"
 
-#include <map>
+// GCC 12 warns falsely (-Wmaybe-uninitialized) inside <regex>'s own
+// std::function members for every pattern built here: off for this file only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+
+#include <map>
 #include <sstream>
 
 namespace {
@@ -35,10 +41,16 @@ TEST(saversettings, SettingsFileNamesEveryOption) {
     EXPECT_GE(options, 9) << "options read from --help";
     EXPECT_EQ(settings, 4);
     // A widget's default is the module's: "(default N" in --help.
-    const std::regex widget("arg=\"--([a-z-]+) %\"[^>]*default=\"([0-9]+)\"");
     int defaults = 0;
-    for (std::sregex_iterator m(xml.begin(), xml.end(), widget), end; m != end; ++m) {
-        const std::string name = (*m)[1], value = (*m)[2];
+    for (std::size_t pos = xml.find("arg=\"--"); pos != std::string::npos;
+         pos = xml.find("arg=\"--", pos + 1)) {
+        const std::size_t close = xml.find('>', pos);
+        const std::string tag = xml.substr(pos, close - pos);
+        const std::size_t space = tag.find(" %\"");
+        const std::size_t def = tag.find("default=\"");
+        if (space == std::string::npos || def == std::string::npos) continue;
+        const std::string name = tag.substr(7, space - 7);
+        const std::string value = tag.substr(def + 9, tag.find('"', def + 9) - def - 9);
         const std::size_t at = help.find("  --" + name + " ");
         ASSERT_NE(at, std::string::npos) << name;
         const std::size_t next = help.find("\n  --", at + 1);
