@@ -128,7 +128,9 @@ TEST(calm, PicturesAreWholeGenerationsAtMostTwiceASecond) {
     ASSERT_GE(shown.size(), 50u);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].first, static_cast<long>(i) * CALMEVERY) << "picture " << i;
-        if (i > 0) EXPECT_GE(shown[i].second - shown[i - 1].second, CALMPERIOD) << "picture " << i;
+        if (i > 0) {
+            EXPECT_GE(shown[i].second - shown[i - 1].second, CALMPERIOD) << "picture " << i;
+        }
     }
     // any second of the run holds at most two pictures
     for (std::size_t i = 2; i < shown.size(); ++i)
