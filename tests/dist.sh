@@ -18,6 +18,17 @@ for size in 48 64 128 256; do
   got=$(identify -format '%m %wx%h' "$DIST/icons/chromasweep-$size.png") || fail "icon $size unreadable"
   [ "$got" = "PNG ${size}x$size" ] || fail "icon $size is $got"
 done
+# Installed under a prefix given only when installing, the MATE theme names
+# the saver that install put there.
+if [ -n "${BUILD:-}" ]; then
+  prefix=$(mktemp -d)
+  cmake --install "$BUILD" --prefix "$prefix" --component main >/dev/null || fail "cmake --install"
+  theme="$prefix/share/applications/screensavers/chromasweep-saver.desktop"
+  exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$theme")
+  [ "$exec" = "$prefix/libexec/xscreensaver/chromasweep-saver" ] && [ -x "$exec" ] ||
+    { rm -rf "$prefix"; fail "the theme runs '$exec'"; }
+  rm -rf "$prefix"
+fi
 # The man pages: mandoc and groff read them without a warning (the date in
 # the form mandoc reads, no line over its limit).
 for page in "$DIST"/../doc/*.6; do
