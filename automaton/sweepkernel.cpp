@@ -82,7 +82,7 @@ constexpr int VWORDS = 12; // WORDS rounded up to whole 256-bit vectors (the las
 constexpr int Q = 64 * WORDS;
 static_assert(qoffset<false> + GRIDWIDTH + 2 <= Q && qoffset<false> + GRIDHEIGHT + 2 <= Q,
               "a line, with the wrap's positions, fits in the line arrays");
-constexpr int XCOLS = GRIDWIDTH + 4;     // extended columns: x from -2 to GRIDWIDTH + 1
+[[maybe_unused]] constexpr int XCOLS = GRIDWIDTH + 4; // extended columns, x from -2 (scalar rows)
 constexpr int ROWCELLS = GRIDWIDTH + 16; // a row in row order, with room for whole vectors
 // Rows per block in the row sweeps: one lane a row, so a block is exactly the
 // byte lanes of one vector, 32 of a 256-bit one (SWEEPWIDE) and 16 of a
