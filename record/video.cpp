@@ -29,6 +29,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -137,6 +138,47 @@ int modulescale(const std::string& name, bool descriptor) {
     return k ? k->scale : 1;
 }
 
+// H.264's levels (ITU-T H.264 table A-1): the most macroblocks a second and
+// a frame, and the most bits a second and of the coded picture buffer for
+// the High profile (1.25 times the Main profile's), in kbit.
+struct h264level {
+    const char* name;
+    long mbps, frame, bitrate, buffer;
+};
+const h264level levels[] = {
+    {"3.1", 108000, 3600, 17500, 17500},         {"3.2", 216000, 5120, 25000, 25000},
+    {"4", 245760, 8192, 25000, 31250},           {"4.1", 245760, 8192, 62500, 78125},
+    {"4.2", 522240, 8704, 62500, 78125},         {"5", 589824, 22080, 168750, 168750},
+    {"5.1", 983040, 36864, 300000, 300000},      {"5.2", 2073600, 36864, 300000, 300000},
+    {"6", 4177920, 139264, 300000, 300000},      {"6.1", 8355840, 139264, 600000, 600000},
+    {"6.2", 16711680, 139264, 1000000, 1000000},
+};
+
+// The level a w x h stream at fps fits, with room for the bits a second its
+// pictures need at crf 18 (about 2.5 bits a pixel, measured: the cells are
+// noise to a coder); the highest when none does (then without a rate cap).
+const h264level* levelfor(int w, int h, double fps, bool& capped) {
+    const long frame = long((w + 15) / 16) * ((h + 15) / 16);
+    const double mbps = frame * fps;
+    const double needed = 2.5 * w * h * fps / 1000; // kbit a second
+    for (const h264level& l : levels)
+        if (frame <= l.frame && mbps <= l.mbps && needed <= l.bitrate) {
+            capped = true;
+            return &l;
+        }
+    capped = false;
+    return &levels[std::size(levels) - 1];
+}
+
+// The colours are the sRGB of the window: BT.709 primaries, sRGB's transfer;
+// RGB kinds are full range, H.264's YUV is BT.709 in studio range.
+void tagcolours(AVCodecContext* c, bool yuv) {
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_IEC61966_2_1;
+    c->colorspace = yuv ? AVCOL_SPC_BT709 : AVCOL_SPC_RGB;
+    c->color_range = yuv ? AVCOL_RANGE_MPEG : AVCOL_RANGE_JPEG;
+}
+
 bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     moduleabandon();
     v.kind = kindof(out.name, out.descriptorname);
@@ -177,6 +219,14 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     } else if (std::strcmp(v.kind->encoder, "libx264") == 0) {
         av_dict_set(&opts, "preset", "veryfast", 0);
         av_dict_set(&opts, "crf", "18", 0);
+        // The level the stream fits, and x264's buffer held to its limits.
+        bool capped = false;
+        const h264level* level = levelfor(v.codec->width, v.codec->height, fps, capped);
+        av_dict_set(&opts, "level", level->name, 0);
+        if (capped) {
+            v.codec->rc_max_rate = std::int64_t(level->bitrate) * 1000;
+            v.codec->rc_buffer_size = static_cast<int>(level->buffer * 1000);
+        }
     } else {
         av_dict_set(&opts, "level", "3", 0); // FFV1 version 3: slices, checksums
         av_dict_set(&opts, "slicecrc", "1", 0);
@@ -187,6 +237,7 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
         v.codec->thread_count = std::min(usablecpus(), 16);
         v.codec->thread_type = FF_THREAD_SLICE;
     }
+    tagcolours(v.codec, v.kind->format == AV_PIX_FMT_YUV420P);
     r = avcodec_open2(v.codec, encoder, &opts);
     av_dict_free(&opts);
     if (r < 0) return failed("opening the encoder", r, why);
@@ -210,6 +261,11 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
         sws_getContext(GRIDWIDTH, GRIDHEIGHT, AV_PIX_FMT_RGB24, v.codec->width, v.codec->height,
                        v.codec->pix_fmt, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (v.scaler == nullptr) return failed("no scaler", 0, why);
+    if (v.kind->format == AV_PIX_FMT_YUV420P) {
+        // full-range RGB into BT.709 studio-range YUV, as the stream is tagged
+        sws_setColorspaceDetails(v.scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    }
     // with room for the scaler's vector loads, which may read past a line's end
     v.rgb.resize(GRIDWIDTH * GRIDHEIGHT * 3 + 64);
     v.next = 0;

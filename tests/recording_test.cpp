@@ -138,7 +138,10 @@ struct videoread {
     int width = 0, height = 0;
     AVRational rate{0, 1};
     std::string codec, format;
-    std::vector<image> frames;
+    // the colour tags (primaries, transfer, matrix, range) and H.264's level
+    std::string primaries, transfer, matrix, range;
+    int level = 0;
+    std::vector<image> frames; // decoded as the tags say
 };
 
 videoread readvideo(const fs::path& p) {
@@ -157,6 +160,12 @@ videoread readvideo(const fs::path& p) {
     out.rate = fmt->streams[s]->avg_frame_rate;
     out.codec = dec->name;
     out.format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format));
+    auto named = [](const char* n) { return std::string(n ? n : "?"); };
+    out.primaries = named(av_color_primaries_name(par->color_primaries));
+    out.transfer = named(av_color_transfer_name(par->color_trc));
+    out.matrix = named(av_color_space_name(par->color_space));
+    out.range = named(av_color_range_name(par->color_range));
+    out.level = par->level;
     AVPacket* pkt = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     SwsContext* sws = nullptr;
@@ -165,6 +174,14 @@ videoread readvideo(const fs::path& p) {
             sws = sws_getCachedContext(sws, frame->width, frame->height,
                                        static_cast<AVPixelFormat>(frame->format), 640, 480,
                                        AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+            // YUV through the matrix and range the stream says it has
+            // (untagged: swscale's own, BT.601)
+            sws_setColorspaceDetails(sws,
+                                     sws_getCoefficients(frame->colorspace == AVCOL_SPC_BT709
+                                                             ? SWS_CS_ITU709
+                                                             : SWS_CS_DEFAULT),
+                                     frame->color_range == AVCOL_RANGE_JPEG,
+                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
             image rgb(640 * 480 * 3);
             std::uint8_t* dst[1] = {rgb.data()};
             const int stride[1] = {640 * 3};
@@ -213,7 +230,32 @@ TEST_F(headlesstest, VideosHaveTheFramesSizeAndRateAskedFor) {
         EXPECT_EQ(v.codec, r.codec) << r.file;
         EXPECT_EQ(v.format, r.format) << r.file;
         ASSERT_EQ(v.frames.size(), 4u) << r.file;
-        if (!r.lossless) continue;
+        // tagged as what they are: sRGB colours
+        EXPECT_EQ(v.primaries, "bt709") << r.file;
+        EXPECT_EQ(v.transfer, "iec61966-2-1") << r.file;
+        EXPECT_EQ(v.matrix, r.lossless ? "gbr" : "bt709") << r.file;
+        EXPECT_EQ(v.range, r.lossless ? "pc" : "tv") << r.file;
+        if (!r.lossless) {
+            // H.264: the level 1280 x 960 at 30 a second and its bits fit
+            // (5: 168.75 Mb/s), and the frames, decoded as tagged, as near
+            // the PNGs as before (mean channel difference)
+            EXPECT_EQ(v.level, 50) << r.file;
+            double sum = 0;
+            int most = 0;
+            std::size_t n = 0;
+            for (int g = 1; g <= 4; ++g) {
+                const image png = readpng(dir / "fr" / framename(g));
+                for (std::size_t k = 0; k < png.size(); ++k, ++n) {
+                    const int d = std::abs(int(png[k]) - int(v.frames[g - 1][k]));
+                    sum += d;
+                    most = std::max(most, d);
+                }
+            }
+            std::printf("%s: mean channel difference %.3f, largest %d\n", r.file, sum / n, most);
+            // (4.229 before the stream was tagged, read with BT.601: no further)
+            EXPECT_LE(sum / n, 4.25) << r.file;
+            continue;
+        }
         for (int g = 1; g <= 4; ++g)
             EXPECT_TRUE(v.frames[g - 1] == readpng(dir / "fr" / framename(g)))
                 << r.file << ": frame " << g;
