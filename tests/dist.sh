@@ -14,7 +14,7 @@ done
 appstreamcli validate --no-net "$DIST/io.github.chromasweep.Chromasweep.metainfo.xml" >/dev/null ||
   fail "metainfo: $(appstreamcli validate --no-net "$DIST"/*.metainfo.xml 2>&1)"
 xmllint --noout "$DIST/chromasweep-saver.xml" || fail "the saver's settings are not well-formed XML"
-for size in 48 64 128 256; do
+for size in 16 22 24 32 48 64 128 256; do
   got=$(identify -format '%m %wx%h' "$DIST/icons/chromasweep-$size.png") || fail "icon $size unreadable"
   [ "$got" = "PNG ${size}x$size" ] || fail "icon $size is $got"
 done
