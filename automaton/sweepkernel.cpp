@@ -487,10 +487,14 @@ template <bool Desc, class Draw> inline void drawvisits(int lo, int hi, Draw dra
 // inlined: in a function of their own the draws have the registers to keep
 // the clip and the addresses in.
 template <bool Desc> [[gnu::noinline]] void drawcolumn(int x, int lo, int hi) {
-    drawvisits<Desc>(lo, hi, [x](int y) { drawcell(x, y, nv[y + qoffset<Desc>]); });
+    drawline(x, lo, x, hi, [&](auto put) {
+        drawvisits<Desc>(lo, hi, [&](int y) { put(x, y, nv[y + qoffset<Desc>]); });
+    });
 }
 template <bool Desc> [[gnu::noinline]] void drawrow(int y, int lo, int hi) {
-    drawvisits<Desc>(lo, hi, [y](int x) { drawcell(x, y, nv[x + qoffset<Desc>]); });
+    drawline(lo, y, hi, y, [&](auto put) {
+        drawvisits<Desc>(lo, hi, [&](int x) { put(x, y, nv[x + qoffset<Desc>]); });
+    });
 }
 
 // The visit of cell (x, y) straight from the grid, for the last cell of a

@@ -9,6 +9,17 @@ inline void drawcell(int x, int y, int value) {
     putpixel(x, y, value);
 }
 
+// Draws a line of cells from (x0, y0) to (x1, y1) (a column or a row, in
+// the order draw(put) gives them): with the clip decided once for the line
+// where it lies inside, else cell by cell as drawcell does (so a test that
+// counts putpixel calls counts every one). put(x, y, value) draws one.
+template <class Draw> inline void drawline(int x0, int y0, int x1, int y1, Draw draw) {
+    if (insideclip(x0, y0, x1, y1))
+        draw([](int x, int y, int value) { putpixelinside(x, y, value); });
+    else
+        draw([](int x, int y, int value) { putpixel(x, y, value); });
+}
+
 // Sets one palette entry; intensities 0 to 63 (of larger values the low six
 // bits count).
 inline void setpaletteentry(int index, int red, int green, int blue) {

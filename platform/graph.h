@@ -156,6 +156,22 @@ inline void putpixel(int x, int y, int colour) {
     }
 }
 
+// Whether every point of the rectangle from (x0, y0) to (x1, y1) (x0 <= x1,
+// y0 <= y1) is one putpixel would store straight, unclipped and uncounted:
+// then putpixelinside() may store each of them with the clip decided once.
+inline bool insideclip(int x0, int y0, int x1, int y1) {
+    const std::uint64_t clip = graph::clip;
+    return x0 >= 0 && y0 >= 0 &&
+           static_cast<std::uint32_t>(x1) < static_cast<std::uint32_t>(clip) &&
+           static_cast<std::uint32_t>(y1) < static_cast<std::uint32_t>(clip >> 32);
+}
+// putpixel for a point insideclip() has said is inside: the same store.
+inline void putpixelinside(int x, int y, int colour) {
+    graph::storepixel(graph::video[graph::screenoffset(static_cast<std::uint32_t>(x),
+                                                       static_cast<std::uint32_t>(y))],
+                      colour);
+}
+
 // --- for tests (graph.cpp) ----------------------------------------------------
 
 // While on, every putpixel is counted (on the slow path); the count starts
