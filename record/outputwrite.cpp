@@ -305,8 +305,9 @@ void stopnow() {
     // none starts to: only system calls from now on.
     stopping.store(true);
     while (editing.load() != 0) sched_yield();
-    for (const outfile* out : planned) {
-        if (out->dirfd < 0) continue;
+    // Only what changes under a stophold is read: a temporary name, and the
+    // folder it is in, which was set before the name was (an output being
+    // planned on another thread may be changing its other fields).
+    for (const outfile* out : planned)
         if (!out->temp.empty()) unlinkat(out->dirfd, out->temp.c_str(), 0);
-    }
 }
