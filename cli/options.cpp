@@ -156,6 +156,11 @@ bool wholenumber(const char* name, const char* text, long min, long max, long& v
     return false;
 }
 
+void usageerror(const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", programname(), why.c_str());
+    std::exit(2);
+}
+
 void finishstdout(const char* program) {
     // Standard output closed at start holds /dev/null: what went there is lost.
     if (stdfdwasclosed(STDOUT_FILENO)) errno = EBADF;

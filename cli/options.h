@@ -68,6 +68,10 @@ int readoptions(int argc, char** argv, const commandline& cl, optiontaker take, 
 void parseoptions(int argc, char** argv, const commandline& cl, optiontaker take,
                   void (*refuse)(const std::string& why));
 
+// Ends the program after a usage error: "PROGRAM: why" on standard error,
+// status 2 (for a program with nothing of its own to undo first).
+[[noreturn]] void usageerror(const std::string& why);
+
 // A whole decimal number from min to max (no sign, at most 10 digits):
 // true with value set, else false with why "--NAME: 'TEXT' is not a number
 // from MIN to MAX".

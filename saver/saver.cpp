@@ -83,11 +83,6 @@ void usagetail(std::FILE* out) {
                  "visual on its screen; 2: bad usage.\n");
 }
 
-[[noreturn]] void badusage(const std::string& why) {
-    std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
-    std::exit(2);
-}
-
 // A window id: decimal, or 0x hex; a bad one is said as label's.
 bool windownumber(const char* text, const std::string& label, unsigned long& value,
                   std::string& why) {
@@ -155,13 +150,13 @@ const commandline COMMANDLINE = {
     usagetail};
 
 void parse(int argc, char** argv) {
-    parseoptions(argc, argv, COMMANDLINE, take, badusage);
+    parseoptions(argc, argv, COMMANDLINE, take, usageerror);
     if (opt.given) {
         opt.target = SAVERGIVEN;
     } else if (const char* env = std::getenv("XSCREENSAVER_WINDOW"); env && *env) {
         // Set by the daemon and by the settings preview.
         std::string why;
-        if (!windownumber(env, "XSCREENSAVER_WINDOW", opt.windowid, why)) badusage(why);
+        if (!windownumber(env, "XSCREENSAVER_WINDOW", opt.windowid, why)) usageerror(why);
         opt.target = SAVERGIVEN;
     }
 }

@@ -52,11 +52,6 @@ void usagetail(std::FILE* out) {
                       "usage; 255 when graphics start-up or the grid allocation failed.\n");
 }
 
-[[noreturn]] void refuse(const std::string& why) {
-    std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
-    std::exit(2);
-}
-
 bool take(int id, const char*, long number, std::string&) {
     if (id == CALM) calm = true;
     if (id == SEED) seed = number;
@@ -93,7 +88,7 @@ bool calmafter(long n, cell**) {
 int main(int argc, char** argv) {
     openstdfds(); // before SDL opens its display connection
     setprogramname(PROGRAM);
-    parseoptions(argc, argv, COMMANDLINE, take, refuse);
+    parseoptions(argc, argv, COMMANDLINE, take, usageerror);
     // A stop signal asks for the program's own shutdown (a keystroke), with a
     // watchdog for a display server that no longer answers: installed
     // before any thread starts, so that every thread has them blocked.
