@@ -98,6 +98,14 @@ TEST(saversettings, EverySettingTheDialogCanGiveIsTaken) {
     for (std::sregex_iterator m(xml.begin(), xml.end(), choice), end; m != end; ++m, ++choices)
         args.push_back((*m)[1]);
     EXPECT_GE(choices, 4);
+    // The seed is a free text field: any whole number typed there is taken
+    // (its low 16 bits), however long.
+    const std::regex text("<string[^>]*arg=\"([^\"%]*)%\"");
+    int fields = 0;
+    for (std::sregex_iterator m(xml.begin(), xml.end(), text), end; m != end; ++m, ++fields)
+        for (const char* v : {"0", "65535", "65536", "99999", "123456789012345678901234567890"})
+            args.push_back((*m)[1].str() + v);
+    EXPECT_EQ(fields, 1) << "the seed field";
     for (const std::string& a : args) {
         const std::string cmd = "env -u DISPLAY -u XSCREENSAVER_WINDOW '" + std::string(SAVER) +
                                 "' --root " + a + " 2>/dev/null";
