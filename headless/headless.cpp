@@ -199,11 +199,29 @@ bool takenbyframe(const std::string& base) {
     return writesframe(framenumber(base));
 }
 
+// The options that name one output file each, in the order they are
+// written and named in messages.
+struct fileoption {
+    int id;
+    const char* option;
+    outfile* out;
+};
+const fileoption fileoptions[] = {
+    {PNG, "png", &opt.png},    {GIF, "gif", &opt.gif},          {VIDEO, "video", &opt.video},
+    {GRID, "grid", &opt.grid}, {SCREEN, "screen", &opt.screen}, {PALETTE, "palette", &opt.palette}};
+
+// The row of fileoptions for option id, or nullptr.
+const fileoption* fileoptionof(int id) {
+    for (const fileoption& f : fileoptions)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
 // The outputs other than the frames, as planned.
 std::vector<const outfile*> plannedoutputs() {
     std::vector<const outfile*> outs;
-    for (const outfile* o : {&opt.png, &opt.gif, &opt.video, &opt.grid, &opt.screen, &opt.palette})
-        if (o->kind != OUTNONE) outs.push_back(o);
+    for (const fileoption& f : fileoptions)
+        if (f.out->kind != OUTNONE) outs.push_back(f.out);
     return outs;
 }
 
@@ -215,12 +233,9 @@ std::string frameproblem(const outfile& frame) {
         return "--frames: " + quoted(frame.name) +
                (frame.descriptorname ? " is a descriptor" : " is not a file") +
                ": a frame is a file of its folder";
-    std::vector<const outfile*> outs = plannedoutputs();
-    for (const outfile* o : outs) {
-        const std::string same = distinctoutputs({&frame, o});
-        if (!same.empty()) return same;
-    }
-    return "";
+    std::vector<const outfile*> outs = plannedoutputs(); // distinct among themselves
+    outs.insert(outs.begin(), &frame);
+    return distinctoutputs(outs);
 }
 
 // A frame in the folder that this run will not write (it would be taken for
@@ -334,26 +349,11 @@ std::vector<std::pair<int, std::string>> named;
 
 void planoutputs() {
     for (const auto& [id, value] : named) {
-        const char* name = value.c_str();
-        switch (id) {
-        case PNG:
-            planfile(opt.png, "png", name);
-            break;
-        case GIF:
-            planfile(opt.gif, "gif", name);
-            break;
-        case VIDEO:
-            planvideo(name);
-            break;
-        case GRID:
-            planfile(opt.grid, "grid", name);
-            break;
-        case SCREEN:
-            planfile(opt.screen, "screen", name);
-            break;
-        case PALETTE:
-            planfile(opt.palette, "palette", name);
-            break;
+        if (id == VIDEO) {
+            planvideo(value.c_str());
+        } else {
+            const fileoption* f = fileoptionof(id);
+            planfile(*f->out, f->option, value.c_str());
         }
     }
 }
@@ -366,14 +366,6 @@ bool take(int id, const char* value, long number, std::string& why) {
         break;
     case GENERATIONS:
         opt.generations = number;
-        break;
-    case PNG:
-    case GIF:
-    case VIDEO:
-    case GRID:
-    case SCREEN:
-    case PALETTE:
-        named.emplace_back(id, value);
         break;
     case FRAMES:
         if (*value == '\0') {
@@ -395,6 +387,9 @@ bool take(int id, const char* value, long number, std::string& why) {
         break;
     case QUIET:
         opt.quiet = true;
+        break;
+    default:
+        if (fileoptionof(id) != nullptr) named.emplace_back(id, value);
         break;
     }
     return true;
@@ -559,8 +554,7 @@ bool aftergeneration(long n, cell**) {
 }
 
 // What the run left, taken as it ends.
-void atend(long n, cell** pixel) {
-    done = n;
+void atend(long, cell** pixel) {
     takesnapshot(opt.grid.kind != OUTNONE ? pixel : nullptr, last);
 }
 
@@ -614,10 +608,9 @@ int run(int argc, char** argv) {
     writeraw(opt.palette, last.palette);
     writepng(opt.png, last.screen.data(), last.palette.data());
     // Every output is whole: only now does any old file give way.
-    if (!failed &&
-        commitoutputs({&opt.png, &opt.gif, &opt.video, &opt.grid, &opt.screen, &opt.palette},
-                      why) != 0)
-        fail(why);
+    std::vector<outfile*> outs;
+    for (const fileoption& f : fileoptions) outs.push_back(f.out);
+    if (!failed && commitoutputs(outs, why) != 0) fail(why);
     if (failed) {
         abandonall();
         std::fprintf(stderr, "%s: %s\n", PROGRAM, failure.c_str());
