@@ -43,11 +43,25 @@ void showncolours(std::uint8_t (&rgb)[256][3]) {
     }
 }
 
-void colourwords(std::uint32_t (&words)[256], colourorder order) {
-    std::uint8_t rgb[256][3];
-    showncolours(rgb);
+namespace {
+
+void packwords(const std::uint8_t (&rgb)[256][3], std::uint32_t (&words)[256], colourorder order) {
     for (int i = 0; i < 256; ++i) {
         const std::uint32_t r = rgb[i][0], g = rgb[i][1], b = rgb[i][2];
         words[i] = 0xff000000u | (order == ABGR8888 ? b << 16 | g << 8 | r : r << 16 | g << 8 | b);
     }
+}
+
+} // namespace
+
+void colourwords(std::uint32_t (&words)[256], colourorder order) {
+    std::uint8_t rgb[256][3];
+    showncolours(rgb);
+    packwords(rgb, words, order);
+}
+
+void colourwords(const std::uint8_t* palette, std::uint32_t (&words)[256], colourorder order) {
+    std::uint8_t rgb[256][3];
+    showncolours(palette, rgb);
+    packwords(rgb, words, order);
 }

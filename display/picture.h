@@ -57,5 +57,7 @@ void showncolours(std::uint8_t (&rgb)[256][3]);
 // ARGB8888 (SDL's software surfaces) or ABGR8888 (OpenGL's GL_RGBA, and a
 // canvas's RGBA bytes on a little-endian machine). Alpha is always 0xff.
 enum colourorder { ARGB8888, ABGR8888 };
-// The shown palette as 32-bit colours in that order.
+// The shown palette as 32-bit colours in that order: of palette memory as
+// it is now, or of a 768-byte copy of it.
 void colourwords(std::uint32_t (&words)[256], colourorder order);
+void colourwords(const std::uint8_t* palette, std::uint32_t (&words)[256], colourorder order);

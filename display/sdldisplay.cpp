@@ -252,28 +252,9 @@ bool screentexture(int factor) {
     return d.screen != nullptr;
 }
 
-// Steps 2 and 3: screen memory through the palette into the streaming
-// texture, each pixel factor x factor times.
-void convert(int factor) {
-    std::uint32_t lut[256];
-    const colourorder order = d.format == SDL_PIXELFORMAT_ABGR8888 ? ABGR8888 : ARGB8888;
-    const bool calm = d.calm.load();
-    std::unique_lock<std::mutex> hold(d.picturelock, std::defer_lock);
-    if (calm) {
-        // The picture handed over, through its own palette.
-        hold.lock();
-        if (d.held.empty()) return;
-        d.fresh = false;
-        std::uint8_t rgb[256][3];
-        showncolours(d.heldpalette, rgb);
-        for (int i = 0; i < 256; ++i)
-            lut[i] = 0xff000000u |
-                     (order == ARGB8888 ? std::uint32_t(rgb[i][0]) << 16 | rgb[i][2]
-                                        : std::uint32_t(rgb[i][2]) << 16 | rgb[i][0]) |
-                     std::uint32_t(rgb[i][1]) << 8;
-    } else {
-        colourwords(lut, order);
-    }
+// Step 3: the picture whose pixel (x, y) pixel(x, y) gives, through lut,
+// into the streaming texture, each pixel factor x factor times.
+template <class Pixel> void fill(int factor, const std::uint32_t (&lut)[256], Pixel pixel) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(d.screen, nullptr, &pixels, &pitch) != 0) return;
@@ -283,14 +264,11 @@ void convert(int factor) {
     const std::size_t rowbytes = static_cast<std::size_t>(d.modewidth) * factor * sizeof(Uint32);
     for (int y = 0; y < d.modeheight; ++y) {
         Uint32* out = row(y * factor);
-        const graph::index8* src = graph::video + graph::screenoffset(0, y);
-        const std::uint8_t* kept = calm ? d.held.data() + y * d.modewidth : nullptr;
-        auto at = [&](int x) { return kept ? kept[x] : graph::load(src[x]); };
         if (factor == 1) {
-            for (int x = 0; x < d.modewidth; ++x) out[x] = lut[at(x)];
+            for (int x = 0; x < d.modewidth; ++x) out[x] = lut[pixel(x, y)];
         } else {
             for (int x = 0; x < d.modewidth; ++x) {
-                const Uint32 c = lut[at(x)];
+                const Uint32 c = lut[pixel(x, y)];
                 for (int i = 0; i < factor; ++i) *out++ = c;
             }
             for (int j = 1; j < factor; ++j)
@@ -298,6 +276,27 @@ void convert(int factor) {
         }
     }
     SDL_UnlockTexture(d.screen);
+}
+
+// Steps 2 and 3: screen memory (or, calm, the picture handed over) through
+// its palette into the streaming texture.
+void convert(int factor) {
+    std::uint32_t lut[256];
+    const colourorder order = d.format == SDL_PIXELFORMAT_ABGR8888 ? ABGR8888 : ARGB8888;
+    if (d.calm.load()) {
+        // The picture handed over, through its own palette.
+        std::lock_guard<std::mutex> hold(d.picturelock);
+        if (d.held.empty()) return;
+        d.fresh = false;
+        colourwords(d.heldpalette, lut, order);
+        const std::uint8_t* held = d.held.data();
+        const int width = d.modewidth;
+        fill(factor, lut, [=](int x, int y) { return held[y * width + x]; });
+        return;
+    }
+    colourwords(lut, order);
+    fill(factor, lut,
+         [](int x, int y) { return graph::load(graph::video[graph::screenoffset(x, y)]); });
 }
 
 // Steps 2 to 5: one frame.

@@ -101,6 +101,12 @@ TEST(picture, ColourWordsInEachOrder) {
         colourwords(words, r.order);
         EXPECT_EQ(words[7], r.seven) << r.order;
         EXPECT_EQ(words[8], r.eight) << r.order;
+        // the same of a copy of palette memory
+        std::uint8_t copy[768];
+        copypalette(copy);
+        std::uint32_t fromcopy[256];
+        colourwords(copy, fromcopy, r.order);
+        EXPECT_TRUE(std::equal(words, words + 256, fromcopy)) << r.order;
     }
     closegraph();
     resetplatform();
