@@ -14,7 +14,10 @@
 
 void calmstep(long n, calmshowing& c) {
     if (!calmframe(n)) return;
-    if (n > 0 && !c.waituntil(c.due)) return; // a key: no more pictures
+    while (n > 0 && c.now() < c.due) {
+        if (bioskey(1)) return; // a key: no more pictures
+        c.pause();
+    }
     c.show();
     c.due = c.now() + CALMPERIOD;
 }

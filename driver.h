@@ -51,17 +51,18 @@ constexpr std::chrono::milliseconds CALMPERIOD{500};
 inline bool calmframe(long n) {
     return n % CALMEVERY == 0;
 }
-// How a front end shows calmly: its clock, a wait until a time (false when a
-// key came meanwhile: the run ends at once), and the hand-over of the
+// How a front end shows calmly: its clock, a short pause that lets keys
+// arrive while a picture waits for its time, and the hand-over of the
 // picture as it is now.
 struct calmshowing {
     std::chrono::steady_clock::time_point (*now)();
-    bool (*waituntil)(std::chrono::steady_clock::time_point when);
+    void (*pause)();
     void (*show)();
     std::chrono::steady_clock::time_point due{}; // when the next picture may come
 };
 // After generation n of a calm run: when it is one to show, waits for its
-// time, then shows it; the next may come CALMPERIOD after that, never
+// time (pausing between key tests: a key ends the wait, and the run, at
+// once), then shows it; the next may come CALMPERIOD after that, never
 // sooner (a slow stretch never makes pictures bunch up).
 void calmstep(long n, calmshowing& c);
 

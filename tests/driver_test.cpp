@@ -109,17 +109,17 @@ long generation = 0;
 simclock::time_point readsim() {
     return simnow;
 }
-bool waitsim(simclock::time_point when) {
-    if (simnow < when) simnow = when;
-    return true;
+void pausesim() {
+    simnow += std::chrono::milliseconds(10);
 }
 void showsim() {
     shown.emplace_back(generation, simnow);
 }
 
 TEST(calm, PicturesAreWholeGenerationsAtMostTwiceASecond) {
-    calmshowing c = {readsim, waitsim, showsim};
+    calmshowing c = {readsim, pausesim, showsim};
     shown.clear();
+    clearkeys(); // (no key comes: the waits run out)
     for (generation = 0; generation <= 400; ++generation) {
         calmstep(generation, c);
         const int ms = generation > 100 && generation < 130 ? 900 : int(generation * 37 % 120);

@@ -37,17 +37,7 @@ bool calm = false;
 
 // Calm showing: the picture pushed to the page once its time has come; the
 // worker sleeps meanwhile, giving way to the page's messages (keys).
-std::chrono::steady_clock::time_point clocknow() {
-    return std::chrono::steady_clock::now();
-}
-bool waituntil(std::chrono::steady_clock::time_point when) {
-    while (std::chrono::steady_clock::now() < when) {
-        emscripten_sleep(10);
-        if (bioskey(1)) return false;
-    }
-    return true;
-}
-calmshowing showing = {clocknow, waituntil, canvaspresent};
+calmshowing showing = {std::chrono::steady_clock::now, [] { emscripten_sleep(10); }, canvaspresent};
 
 // After each generation: counted (and, calm, perhaps shown).
 bool aftergeneration(long n, cell**) {

@@ -8,7 +8,6 @@
 #include "display/sdldisplay.h"
 #include "driver.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
 #include "platform/progname.h"
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
@@ -66,18 +65,12 @@ const commandline COMMANDLINE = {optiontable,
                                  usagetail};
 
 // Calm showing: after each generation that it shows, the picture is handed
-// to the window once its time has come; keys are heard while it waits.
-std::chrono::steady_clock::time_point clocknow() {
-    return std::chrono::steady_clock::now();
-}
-bool waituntil(std::chrono::steady_clock::time_point when) {
-    while (std::chrono::steady_clock::now() < when) {
-        if (bioskey(1)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-calmshowing showing = {clocknow, waituntil, sdlshow};
+// to the window once its time has come.
+calmshowing showing = {
+    std::chrono::steady_clock::now,
+    [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); },
+    sdlshow,
+};
 bool calmafter(long n, cell**) {
     calmstep(n, showing);
     return true;
