@@ -207,25 +207,34 @@
 
   // --- the end ----------------------------------------------------------------
   // The end screen after a failure: the reason, and a way to start again.
-  function failed(why) {
-    const wasrunning = running || started;
-    running = false;
-    started = true;
-    if (worker !== null) worker.terminate();
-    worker = null;
-    if (!wasrunning) return problem('chromasweep could not start: ' + why);
+  // This page's path, on its own origin: location.pathname may begin with
+  // '//' (http://host//other.example/...), which as a link would leave it.
+  function ownpath() {
+    return '/' + location.pathname.replace(/^\/+/, '');
+  }
+
+  // The end screen: what happened, Run again going to again, New run to a
+  // fresh seed (calm as this run was), Start gone.
+  function endscreen(text, again, title) {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     document.body.classList.remove('running');
     screen.hidden = true;
-    $('endtext').textContent = 'chromasweep stopped: ' + why;
-    $('runlink').hidden = true;
+    $('endtext').textContent = text;
     $('ended').hidden = false;
-    $('again').onclick = () => { location.reload(); };
-    $('fresh').onclick = () => {
-      location.href = '/' + location.pathname.replace(/^\/+/, '') + (calmrun ? '?calm=1' : '');
-    };
+    $('again').onclick = () => { location.href = again; };
+    $('fresh').onclick = () => { location.href = ownpath() + (calmrun ? '?calm=1' : ''); };
     $('starting').hidden = true;
-    document.title = 'chromasweep: stopped';
+    document.title = title;
+  }
+
+  // After a failure (the worker ended, stopped answering, or a file of the
+  // site could not be had): the reason; Run again loads the page again.
+  function failed(why) {
+    running = false;
+    if (worker !== null) worker.terminate();
+    worker = null;
+    $('runlink').hidden = true;
+    endscreen('chromasweep stopped: ' + why, location.href, 'chromasweep: stopped');
   }
 
   function ended(n, s, status, left) {
@@ -240,22 +249,10 @@
       document.title = 'chromasweep: done';
       return;
     }
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    document.body.classList.remove('running');
-    screen.hidden = true;
-    // A path on this page's own origin: location.pathname may begin with
-    // '//' (http://host//other.example/...), which as a link would leave it.
-    const here = '/' + location.pathname.replace(/^\/+/, '');
-    const link = here + '?seed=' + s + (calmrun ? '&calm=1' : '');
-    $('endtext').textContent = 'ended after ' + n + ' generations, seed ' + s;
+    const link = ownpath() + '?seed=' + s + (calmrun ? '&calm=1' : '');
     $('link').textContent = location.origin + link;
     $('link').href = link;
-    $('ended').hidden = false;
-    $('again').onclick = () => { location.href = link; };
-    // A fresh run: a seed from the clock, calm as this one was.
-    $('fresh').onclick = () => { location.href = here + (calmrun ? '?calm=1' : ''); };
-    $('starting').hidden = true;
-    document.title = 'chromasweep: ended';
+    endscreen('ended after ' + n + ' generations, seed ' + s, link, 'chromasweep: ended');
   }
 
   // --- the start ----------------------------------------------------------------
