@@ -182,9 +182,6 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
         if (path[0] != '/') return refuse(why, what + name + " was deleted while being opened", 1);
     }
     if (st.st_nlink == 0) return refuse(why, what + name + " was deleted while being opened", 1);
-    if (faccessat(AT_FDCWD, procmounted() ? fdpath(out.pathfd).c_str() : path.c_str(), W_OK,
-                  AT_EACCESS) != 0)
-        return cannotwrite(why, what, out.name, 1);
     out.dirfd = open(folderof(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (out.dirfd < 0) return cannotwritein(why, what, folderof(path), statusfor(errno));
     struct stat again, dir;
@@ -192,6 +189,9 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
         fstatat(out.dirfd, basenameof(path).c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
         again.st_dev != st.st_dev || again.st_ino != st.st_ino)
         return refuse(why, what + name + " changed while being opened", 1);
+    // (the file, now known to be the one opened, through its folder)
+    if (faccessat(out.dirfd, basenameof(path).c_str(), W_OK, AT_EACCESS) != 0)
+        return cannotwrite(why, what, out.name, 1);
     if (faccessat(out.dirfd, ".", W_OK | X_OK, AT_EACCESS) != 0)
         return cannotwritein(why, what, folderof(path), 1);
     // A folder that only grows (or never changes) would keep the file
