@@ -144,9 +144,6 @@ void removeframesfolder() {
     std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
     std::exit(status);
 }
-void refuse(const std::string& why) {
-    badusage(why);
-}
 
 // Frames a second: digits with an optional decimal part (no signs,
 // exponents, hex, nan or inf), at most 100, and slow enough only while a GIF
@@ -403,7 +400,7 @@ const commandline COMMANDLINE = {optiontable,
                                  usagetail};
 
 void parse(int argc, char** argv) {
-    parseoptions(argc, argv, COMMANDLINE, take, refuse);
+    parseoptions(argc, argv, COMMANDLINE, take, usageerror); // (nothing is planned yet)
     planoutputs();
     const std::vector<const outfile*> outs = plannedoutputs();
     const std::string same = distinctoutputs(outs);
