@@ -21,8 +21,9 @@ struct manpage {
 };
 
 TEST(manpages, NameEveryOptionOfHelp) {
-    const manpage pages[] = {
-        {std::getenv("HEADLESS"), MANPAGE, 11}, {SAVER, SAVERMAN, 9}, {WINDOWPROGRAM, WINDOWMAN, 2}};
+    const manpage pages[] = {{std::getenv("HEADLESS"), MANPAGE, 11},
+                             {SAVER, SAVERMAN, 9},
+                             {WINDOWPROGRAM, WINDOWMAN, 2}};
     for (const manpage& m : pages) {
         SCOPED_TRACE(m.page);
         const std::string page = headlesstest::slurp(m.page);

@@ -76,8 +76,7 @@ TEST(picture, BarsTileWhatThePictureLeaves) {
         };
         paint(fit.dest);
         for (const screenrect& b : bars) paint(b);
-        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1),
-                  static_cast<long>(covered.size()))
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), static_cast<long>(covered.size()))
             << r.outw << "x" << r.outh << ": every pixel once";
     }
 }

@@ -6,8 +6,8 @@
 #include "graphics/startup.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
-#include "platform/screen.h"
 #include "platform/keyboard.h"
+#include "platform/screen.h"
 #include "random/random.h"
 
 #include <gtest/gtest.h>
