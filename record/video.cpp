@@ -3,7 +3,7 @@
 // (temporary file and rename, a FIFO or standard output written directly).
 //
 //   .mkv   FFV1 in bgr0 (packed RGB): lossless, frames decode to the PNGs
-//   .webm  VP9 lossless in gbrp
+//   .webm  VP9 lossless in gbrp, coded in chunks side by side (below)
 //   .mp4   H.264 (libx264) in yuv420p, what every browser and phone plays;
 //          at scale 2 (the default) each cell is 2 x 2 pixels, so the colour
 //          subsampling never mixes two cells
@@ -24,12 +24,19 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,13 +50,14 @@ struct videokindrow {
     const char* muxer;
     const char* encoder;
     AVPixelFormat format;
-    bool seeks; // the container must be able to seek in its file
-    int scale;  // the default scale
+    bool seeks;   // the container must be able to seek in its file
+    int scale;    // the default scale
+    bool chunked; // coded in independent chunks, one encoder per CPU
 };
 const videokindrow kinds[] = {
-    {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, false, 1},
-    {".webm", "webm", "libvpx-vp9", AV_PIX_FMT_GBRP, false, 1},
-    {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, true, 2},
+    {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, false, 1, false},
+    {".webm", "webm", "libvpx-vp9", AV_PIX_FMT_GBRP, false, 1, true},
+    {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, true, 2, false},
 };
 
 // The kind a name asks for by its extension, wherever it leads; a
@@ -64,22 +72,54 @@ const videokindrow* kindof(const std::string& name, bool descriptor) {
     return descriptor ? &kinds[0] : nullptr;
 }
 
+// What turns screens into the encoder's frames: the RGB the screen shows,
+// scaled and converted into the encoder's format. One for each thread that
+// converts.
+struct converter {
+    SwsContext* scaler = nullptr;
+    AVFrame* frame = nullptr;
+    std::vector<unsigned char> rgb; // GRIDWIDTH * GRIDHEIGHT * 3
+};
+
+// A VP9 recording's chunks (see "VP9 in chunks" below).
+struct picture {
+    std::vector<unsigned char> screen, palette;
+};
+struct chunk {
+    std::deque<picture> waiting;    // handed over, not yet coded
+    bool closed = false;            // every frame of it handed over
+    bool coded = false;             // its encoder has given its last packet
+    std::vector<AVPacket*> packets; // coded before the chunks ahead were written
+};
+
 // The recording: container, encoder, the frame being filled, the RGB frame it
 // is converted from, and the output it all goes to.
 struct videostate {
     const videokindrow* kind = nullptr;
     AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
+    AVCodecContext* codec = nullptr; // the one encoder, unless chunked
     AVStream* stream = nullptr;
     AVIOContext* io = nullptr;
-    AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* scaler = nullptr;
-    std::vector<unsigned char> rgb; // GRIDWIDTH * GRIDHEIGHT * 3
+    converter convert;
     std::FILE* f = nullptr;
     std::int64_t start = 0; // where the video begins in its file
     std::int64_t next = 0;  // the next frame's number
     bool headerdone = false;
+    int width = 0, height = 0;
+    double fps = 0;
+
+    // Chunked: lock guards everything below it but the threads' list.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<chunk> chunks; // from the one being written on
+    long head = 0;            // chunks[0]'s number
+    long chunkframes = 1;     // frames in a chunk
+    int coders = 0;           // encoder threads
+    bool ended = false;       // no more chunks come
+    bool quit = false;        // abandoned: the threads stop
+    std::string error;        // the first failure
+    std::vector<std::thread> threads;
 };
 videostate v;
 
@@ -108,20 +148,12 @@ bool failed(const char* what, int error, std::string& why) {
     return false;
 }
 
-// Sends one frame (or, with nullptr, the end) to the encoder and writes what
-// comes out.
-bool encode(AVFrame* frame, std::string& why) {
-    int r = avcodec_send_frame(v.codec, frame);
-    if (r < 0) return failed("encoding", r, why);
-    for (;;) {
-        r = avcodec_receive_packet(v.codec, v.packet);
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-        if (r < 0) return failed("encoding", r, why);
-        av_packet_rescale_ts(v.packet, v.codec->time_base, v.stream->time_base);
-        v.packet->stream_index = v.stream->index;
-        r = av_interleaved_write_frame(v.format, v.packet);
-        if (r < 0) return failed("writing", r, why);
-    }
+// Writes a packet the encoder gave into the container (which takes it).
+bool writeout(AVPacket* packet, AVCodecContext* codec, std::string& why) {
+    av_packet_rescale_ts(packet, codec->time_base, v.stream->time_base);
+    packet->stream_index = v.stream->index;
+    const int r = av_interleaved_write_frame(v.format, packet);
+    return r >= 0 || failed("writing", r, why);
 }
 
 std::string modulekind(const std::string& name, bool descriptor, bool& needsseek) {
@@ -179,14 +211,304 @@ void tagcolours(AVCodecContext* c, bool yuv) {
     c->color_range = yuv ? AVCOL_RANGE_MPEG : AVCOL_RANGE_JPEG;
 }
 
+// The frames between keyframes: two seconds' worth, or, for VP9, whose
+// every chunk starts with one, a second's and at most 30 (the chunk's
+// length, which bounds the frames and packets a chunk holds).
+int keyframedistance(double fps, bool chunked) {
+    const double frames = chunked ? std::min(fps, 30.0) : 2 * fps;
+    return frames < 1 ? 1 : static_cast<int>(frames);
+}
+
+// An encoder for this recording, opened; nullptr with why when FFmpeg
+// refuses. A VP9 recording opens one for each chunk.
+AVCodecContext* openencoder(std::string& why) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(v.kind->encoder);
+    if (encoder == nullptr) return failed("no encoder", 0, why), nullptr;
+    AVCodecContext* c = avcodec_alloc_context3(encoder);
+    if (c == nullptr) return failed("no memory", 0, why), nullptr;
+    c->width = v.width;
+    c->height = v.height;
+    c->pix_fmt = v.kind->format;
+    const AVRational rate = av_d2q(v.fps, 100000);
+    c->time_base = av_inv_q(rate);
+    c->framerate = rate;
+    c->gop_size = keyframedistance(v.fps, v.kind->chunked);
+    if (v.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* opts = nullptr;
+    if (std::strcmp(v.kind->encoder, "libvpx-vp9") == 0) {
+        av_dict_set(&opts, "lossless", "1", 0);
+        av_dict_set(&opts, "deadline", "realtime", 0);
+        av_dict_set(&opts, "cpu-used", "8", 0);
+        av_dict_set(&opts, "lag-in-frames", "0", 0);
+        // One thread an encoder, always: this libvpx crashes coding lossless
+        // frames in tiles on several threads. The chunks give the CPUs work.
+        c->thread_count = 1;
+    } else if (std::strcmp(v.kind->encoder, "libx264") == 0) {
+        // x264 threads by itself.
+        av_dict_set(&opts, "preset", "veryfast", 0);
+        av_dict_set(&opts, "crf", "18", 0);
+        // The level the stream fits, and x264's buffer held to its limits.
+        bool capped = false;
+        const h264level* level = levelfor(c->width, c->height, v.fps, capped);
+        av_dict_set(&opts, "level", level->name, 0);
+        if (capped) {
+            c->rc_max_rate = std::int64_t(level->bitrate) * 1000;
+            c->rc_buffer_size = static_cast<int>(level->buffer * 1000);
+        }
+    } else {
+        av_dict_set(&opts, "level", "3", 0); // FFV1 version 3: slices, checksums
+        av_dict_set(&opts, "slicecrc", "1", 0);
+        // Its slices are coded side by side on every CPU the process may use
+        // (lossless: the frames decode the same however many there are).
+        c->thread_count = std::min(usablecpus(), 16);
+        c->thread_type = FF_THREAD_SLICE;
+    }
+    tagcolours(c, v.kind->format == AV_PIX_FMT_YUV420P);
+    const int r = avcodec_open2(c, encoder, &opts);
+    av_dict_free(&opts);
+    if (r < 0) {
+        avcodec_free_context(&c);
+        return failed("opening the encoder", r, why), nullptr;
+    }
+    return c;
+}
+
+bool openconverter(converter& k, std::string& why) {
+    k.frame = av_frame_alloc();
+    if (k.frame == nullptr) return failed("no memory", 0, why);
+    k.frame->format = v.kind->format;
+    k.frame->width = v.width;
+    k.frame->height = v.height;
+    const int r = av_frame_get_buffer(k.frame, 0);
+    if (r < 0) return failed("no memory", r, why);
+    k.scaler =
+        sws_getContext(GRIDWIDTH, GRIDHEIGHT, AV_PIX_FMT_RGB24, v.width, v.height, v.kind->format,
+                       SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (k.scaler == nullptr) return failed("no scaler", 0, why);
+    if (v.kind->format == AV_PIX_FMT_YUV420P) {
+        // full-range RGB into BT.709 studio-range YUV, as the stream is tagged
+        sws_setColorspaceDetails(k.scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    }
+    // with room for the scaler's vector loads, which may read past a line's end
+    k.rgb.resize(GRIDWIDTH * GRIDHEIGHT * 3 + 64);
+    return true;
+}
+
+void closeconverter(converter& k) {
+    sws_freeContext(k.scaler);
+    av_frame_free(&k.frame);
+    k = converter{};
+}
+
+// The screen as shown, into the converter's frame, numbered n.
+bool convertscreen(converter& k, const unsigned char* screen, const unsigned char* palette,
+                   std::int64_t n, std::string& why) {
+    unsigned char colours[256][3];
+    showncolours(palette, colours);
+    for (int i = 0; i < GRIDWIDTH * GRIDHEIGHT; ++i)
+        std::memcpy(&k.rgb[3 * i], colours[screen[i]], 3);
+    const int r = av_frame_make_writable(k.frame);
+    if (r < 0) return failed("no memory", r, why);
+    const std::uint8_t* src[1] = {k.rgb.data()};
+    const int stride[1] = {GRIDWIDTH * 3};
+    sws_scale(k.scaler, src, stride, 0, GRIDHEIGHT, k.frame->data, k.frame->linesize);
+    k.frame->pts = n;
+    return true;
+}
+
+// Sends one frame (or, with nullptr, the end) to the encoder and hands each
+// packet that comes out to deliver.
+template <typename F>
+bool encode(AVCodecContext* codec, AVFrame* frame, AVPacket* packet, F deliver, std::string& why) {
+    int r = avcodec_send_frame(codec, frame);
+    if (r < 0) return failed("encoding", r, why);
+    for (;;) {
+        r = avcodec_receive_packet(codec, packet);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+        if (r < 0) return failed("encoding", r, why);
+        if (!deliver(packet, why)) return false;
+    }
+}
+
+// --- VP9 in chunks -------------------------------------------------------------
+//
+// libvpx codes a frame on one thread (its own threads crash on lossless
+// frames in tiles, and give little without them). So a VP9 recording is
+// coded in chunks of a second, each an independent stream from a keyframe,
+// by one encoder thread for each CPU the process may use (at most 4, fewer
+// for the largest frames): coder
+// w codes chunks w, w + N, w + 2N ... The packets go into the container in
+// order: the head chunk's coder writes its own as they come, the others keep
+// theirs until every chunk ahead is written. The file is one stream whose
+// keyframes are the chunks' starts, and it decodes to the same frames. At
+// most N chunks are in flight: the writer waits for room before it starts
+// another, so memory stays bounded.
+
+// The chunk numbered c, which must be in flight (under the lock).
+chunk& chunkat(long c) {
+    return v.chunks[static_cast<std::size_t>(c - v.head)];
+}
+
+// Notes the first failure; every thread stops (under the lock).
+void chunkfailed(const std::string& why) {
+    if (v.error.empty()) v.error = why.empty() ? "video: failed" : why;
+    v.quit = true;
+    v.changed.notify_all();
+}
+
+// The head chunk is coded: off it goes, and each following chunk's kept
+// packets go out, as long as chunks are finished (under the lock).
+bool advancechunks(AVCodecContext* codec, std::string& why) {
+    while (!v.chunks.empty() && v.chunks.front().coded) {
+        v.chunks.pop_front();
+        ++v.head;
+        if (v.chunks.empty()) break;
+        for (AVPacket*& p : v.chunks.front().packets) {
+            const bool ok = writeout(p, codec, why);
+            av_packet_free(&p);
+            if (!ok) return false;
+        }
+        v.chunks.front().packets.clear();
+    }
+    v.changed.notify_all();
+    return true;
+}
+
+// One coder's chunk c, from its first frame to its encoder's last packet
+// (hold is the lock, held on entry and on return).
+bool codechunk(long c, converter& k, AVPacket* packet, std::unique_lock<std::mutex>& hold,
+               std::string& why) {
+    hold.unlock();
+    AVCodecContext* codec = openencoder(why);
+    hold.lock();
+    if (codec == nullptr) return false;
+    // Packets out: straight into the container while this chunk is the head,
+    // else kept in it until it is.
+    auto deliver = [&](AVPacket* p, std::string& whyout) {
+        std::lock_guard<std::mutex> held(v.lock);
+        if (c == v.head) return writeout(p, codec, whyout);
+        AVPacket* kept = av_packet_alloc();
+        if (kept == nullptr) return failed("no memory", 0, whyout);
+        av_packet_move_ref(kept, p);
+        chunkat(c).packets.push_back(kept);
+        return true;
+    };
+    bool ok = true;
+    std::int64_t n = c * v.chunkframes;
+    for (;;) {
+        chunk& mine = chunkat(c);
+        v.changed.wait(hold, [&] { return v.quit || !mine.waiting.empty() || mine.closed; });
+        if (v.quit) break;
+        if (mine.waiting.empty()) { // closed: the end of the chunk
+            hold.unlock();
+            ok = encode(codec, nullptr, packet, deliver, why);
+            hold.lock();
+            if (ok) {
+                chunkat(c).coded = true;
+                if (c == v.head) ok = advancechunks(codec, why);
+            }
+            break;
+        }
+        picture p = std::move(mine.waiting.front());
+        mine.waiting.pop_front();
+        hold.unlock();
+        ok = convertscreen(k, p.screen.data(), p.palette.data(), n++, why) &&
+             encode(codec, k.frame, packet, deliver, why);
+        hold.lock();
+        if (!ok) break;
+    }
+    avcodec_free_context(&codec);
+    return ok;
+}
+
+// Coder w: chunks w, w + N, ... until the recording ends or is abandoned.
+void coder(int w) {
+    converter k;
+    AVPacket* packet = av_packet_alloc();
+    std::string why;
+    std::unique_lock<std::mutex> hold(v.lock);
+    bool ok = packet != nullptr || failed("no memory", 0, why);
+    hold.unlock();
+    ok = ok && openconverter(k, why);
+    hold.lock();
+    for (long c = w; ok; c += v.coders) {
+        v.changed.wait(hold, [&] {
+            return v.quit || v.ended || c < v.head + static_cast<long>(v.chunks.size());
+        });
+        if (v.quit || c >= v.head + static_cast<long>(v.chunks.size())) break;
+        ok = codechunk(c, k, packet, hold, why);
+    }
+    if (!ok) chunkfailed(why);
+    hold.unlock();
+    closeconverter(k);
+    av_packet_free(&packet);
+}
+
+// Starts the coders with every signal blocked (stop signals are the
+// automaton's thread's to handle).
+bool startcoders(std::string& why) {
+    // An encoder of the largest frames (scale 8) holds about 1.8 GB: two
+    // of them at most there, three at 6, four up to 5.
+    const int scale = v.width / GRIDWIDTH;
+    v.coders = std::max(1, std::min({usablecpus(), 4, 128 / (scale * scale)}));
+    v.chunkframes = keyframedistance(v.fps, true);
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    bool ok = true;
+    try {
+        for (int w = 0; w < v.coders; ++w) v.threads.emplace_back(coder, w);
+    } catch (const std::system_error& e) {
+        ok = failed("cannot start the encoder's threads", AVERROR(e.code().value()), why);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return ok;
+}
+
+// Hands a frame to its chunk, starting the chunk when there is room.
+bool chunkframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
+    picture p{{screen, screen + GRIDWIDTH * GRIDHEIGHT}, {palette, palette + 768}};
+    std::unique_lock<std::mutex> hold(v.lock);
+    if (v.next % v.chunkframes == 0) {
+        v.changed.wait(hold,
+                       [] { return v.quit || static_cast<long>(v.chunks.size()) < v.coders; });
+        if (!v.quit) v.chunks.emplace_back();
+    }
+    if (v.quit) return why = v.error, false;
+    chunk& last = v.chunks.back();
+    last.waiting.push_back(std::move(p));
+    if (++v.next % v.chunkframes == 0) last.closed = true;
+    v.changed.notify_all();
+    return true;
+}
+
+// Waits until every chunk is written; the coders end.
+bool endchunks(std::string& why) {
+    std::unique_lock<std::mutex> hold(v.lock);
+    if (!v.chunks.empty()) v.chunks.back().closed = true;
+    v.ended = true;
+    v.changed.notify_all();
+    v.changed.wait(hold, [] { return v.quit || v.chunks.empty(); });
+    const bool ok = v.error.empty();
+    if (!ok) why = v.error;
+    hold.unlock();
+    for (std::thread& t : v.threads) t.join();
+    v.threads.clear();
+    return ok;
+}
+
+// --- the module's entry points ---------------------------------------------------
+
 bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     moduleabandon();
     v.kind = kindof(out.name, out.descriptorname);
     v.f = out.f;
     v.start = out.start;
+    v.width = GRIDWIDTH * scale;
+    v.height = GRIDHEIGHT * scale;
+    v.fps = fps;
     av_log_set_level(AV_LOG_ERROR);
-    const AVCodec* encoder = avcodec_find_encoder_by_name(v.kind->encoder);
-    if (encoder == nullptr) return failed("no encoder", 0, why);
     int r = avformat_alloc_output_context2(&v.format, nullptr, v.kind->muxer, nullptr);
     if (r < 0) return failed("container", r, why);
     const int size = 1 << 16;
@@ -199,95 +521,38 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     v.format->flags |= AVFMT_FLAG_CUSTOM_IO;
 
     v.stream = avformat_new_stream(v.format, nullptr);
-    v.codec = avcodec_alloc_context3(encoder);
-    if (v.stream == nullptr || v.codec == nullptr) return failed("no memory", 0, why);
-    v.codec->width = GRIDWIDTH * scale;
-    v.codec->height = GRIDHEIGHT * scale;
-    v.codec->pix_fmt = v.kind->format;
-    const AVRational rate = av_d2q(fps, 100000);
-    v.codec->time_base = av_inv_q(rate);
-    v.codec->framerate = rate;
-    v.codec->gop_size = fps < 1 ? 1 : static_cast<int>(2 * fps);
-    if (v.format->oformat->flags & AVFMT_GLOBALHEADER)
-        v.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* opts = nullptr;
-    if (std::strcmp(v.kind->encoder, "libvpx-vp9") == 0) {
-        av_dict_set(&opts, "lossless", "1", 0);
-        av_dict_set(&opts, "row-mt", "1", 0);
-        av_dict_set(&opts, "deadline", "realtime", 0);
-        av_dict_set(&opts, "cpu-used", "8", 0);
-    } else if (std::strcmp(v.kind->encoder, "libx264") == 0) {
-        av_dict_set(&opts, "preset", "veryfast", 0);
-        av_dict_set(&opts, "crf", "18", 0);
-        // The level the stream fits, and x264's buffer held to its limits.
-        bool capped = false;
-        const h264level* level = levelfor(v.codec->width, v.codec->height, fps, capped);
-        av_dict_set(&opts, "level", level->name, 0);
-        if (capped) {
-            v.codec->rc_max_rate = std::int64_t(level->bitrate) * 1000;
-            v.codec->rc_buffer_size = static_cast<int>(level->buffer * 1000);
-        }
-    } else {
-        av_dict_set(&opts, "level", "3", 0); // FFV1 version 3: slices, checksums
-        av_dict_set(&opts, "slicecrc", "1", 0);
-        // Its slices are coded side by side on every CPU the process may use
-        // (lossless: the frames decode the same however many there are).
-        // x264 threads by itself; VP9's threads are left as they are (a
-        // build that set them crashed).
-        v.codec->thread_count = std::min(usablecpus(), 16);
-        v.codec->thread_type = FF_THREAD_SLICE;
-    }
-    tagcolours(v.codec, v.kind->format == AV_PIX_FMT_YUV420P);
-    r = avcodec_open2(v.codec, encoder, &opts);
-    av_dict_free(&opts);
-    if (r < 0) return failed("opening the encoder", r, why);
+    if (v.stream == nullptr) return failed("no memory", 0, why);
+    // The stream's parameters are its encoder's (a chunked recording's
+    // encoders are all alike: the first chunk's is opened for them).
+    v.codec = openencoder(why);
+    if (v.codec == nullptr) return false;
     r = avcodec_parameters_from_context(v.stream->codecpar, v.codec);
     if (r < 0) return failed("stream", r, why);
     v.stream->time_base = v.codec->time_base;
     v.stream->avg_frame_rate = v.codec->framerate;
+    if (v.kind->chunked) avcodec_free_context(&v.codec);
     r = avformat_write_header(v.format, nullptr);
     if (r < 0) return failed("writing the header", r, why);
     v.headerdone = true;
-
-    v.frame = av_frame_alloc();
-    v.packet = av_packet_alloc();
-    if (v.frame == nullptr || v.packet == nullptr) return failed("no memory", 0, why);
-    v.frame->format = v.codec->pix_fmt;
-    v.frame->width = v.codec->width;
-    v.frame->height = v.codec->height;
-    r = av_frame_get_buffer(v.frame, 0);
-    if (r < 0) return failed("no memory", r, why);
-    v.scaler =
-        sws_getContext(GRIDWIDTH, GRIDHEIGHT, AV_PIX_FMT_RGB24, v.codec->width, v.codec->height,
-                       v.codec->pix_fmt, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (v.scaler == nullptr) return failed("no scaler", 0, why);
-    if (v.kind->format == AV_PIX_FMT_YUV420P) {
-        // full-range RGB into BT.709 studio-range YUV, as the stream is tagged
-        sws_setColorspaceDetails(v.scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
-                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-    }
-    // with room for the scaler's vector loads, which may read past a line's end
-    v.rgb.resize(GRIDWIDTH * GRIDHEIGHT * 3 + 64);
     v.next = 0;
-    return true;
+    if (v.kind->chunked) return startcoders(why);
+    v.packet = av_packet_alloc();
+    if (v.packet == nullptr) return failed("no memory", 0, why);
+    return openconverter(v.convert, why);
+}
+
+bool writeone(AVPacket* packet, std::string& why) {
+    return writeout(packet, v.codec, why);
 }
 
 bool moduleframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
-    unsigned char colours[256][3];
-    showncolours(palette, colours);
-    for (int i = 0; i < GRIDWIDTH * GRIDHEIGHT; ++i)
-        std::memcpy(&v.rgb[3 * i], colours[screen[i]], 3);
-    int r = av_frame_make_writable(v.frame);
-    if (r < 0) return failed("no memory", r, why);
-    const std::uint8_t* src[1] = {v.rgb.data()};
-    const int stride[1] = {GRIDWIDTH * 3};
-    sws_scale(v.scaler, src, stride, 0, GRIDHEIGHT, v.frame->data, v.frame->linesize);
-    v.frame->pts = v.next++;
-    return encode(v.frame, why);
+    if (v.kind->chunked) return chunkframe(screen, palette, why);
+    return convertscreen(v.convert, screen, palette, v.next++, why) &&
+           encode(v.codec, v.convert.frame, v.packet, writeone, why);
 }
 
 bool moduleend(std::string& why) {
-    bool ok = encode(nullptr, why);
+    bool ok = v.kind->chunked ? endchunks(why) : encode(v.codec, nullptr, v.packet, writeone, why);
     if (ok) {
         const int r = av_write_trailer(v.format);
         if (r < 0) ok = failed("writing the end", r, why);
@@ -301,8 +566,17 @@ bool moduleend(std::string& why) {
 }
 
 void moduleabandon() {
-    sws_freeContext(v.scaler);
-    av_frame_free(&v.frame);
+    {
+        std::lock_guard<std::mutex> hold(v.lock);
+        v.quit = true;
+    }
+    v.changed.notify_all();
+    for (std::thread& t : v.threads) t.join();
+    v.threads.clear();
+    for (chunk& c : v.chunks)
+        for (AVPacket*& p : c.packets) av_packet_free(&p);
+    v.chunks.clear();
+    closeconverter(v.convert);
     av_packet_free(&v.packet);
     avcodec_free_context(&v.codec);
     if (v.io) {
@@ -313,7 +587,15 @@ void moduleabandon() {
         v.format->pb = nullptr;
         avformat_free_context(v.format);
     }
-    v = videostate{};
+    // (the lock and the condition stay: they are not copied)
+    v.kind = nullptr;
+    v.format = nullptr;
+    v.stream = nullptr;
+    v.f = nullptr;
+    v.start = v.next = v.head = 0;
+    v.headerdone = v.ended = v.quit = false;
+    v.error.clear();
+    v.coders = 0;
 }
 
 } // namespace

@@ -141,7 +141,8 @@ struct videoread {
     // the colour tags (primaries, transfer, matrix, range) and H.264's level
     std::string primaries, transfer, matrix, range;
     int level = 0;
-    std::vector<image> frames; // decoded as the tags say
+    std::vector<image> frames;   // decoded as the tags say
+    std::vector<long> keyframes; // the numbers of the packets that are keyframes
 };
 
 videoread readvideo(const fs::path& p) {
@@ -189,7 +190,9 @@ videoread readvideo(const fs::path& p) {
             out.frames.push_back(std::move(rgb));
         }
     };
-    while (av_read_frame(fmt, pkt) >= 0) {
+    for (long n = 0; av_read_frame(fmt, pkt) >= 0;) {
+        if (pkt->stream_index == s && (pkt->flags & AV_PKT_FLAG_KEY)) out.keyframes.push_back(n);
+        if (pkt->stream_index == s) ++n;
         if (pkt->stream_index == s && avcodec_send_packet(ctx, pkt) == 0) drain();
         av_packet_unref(pkt);
     }
@@ -259,6 +262,36 @@ TEST_F(headlesstest, VideosHaveTheFramesSizeAndRateAskedFor) {
         for (int g = 1; g <= 4; ++g)
             EXPECT_TRUE(v.frames[g - 1] == readpng(dir / "fr" / framename(g)))
                 << r.file << ": frame " << g;
+    }
+}
+
+// A WebM is coded in chunks of a second's frames (at most 30) side by side,
+// each from a keyframe, and written in order: one stream that decodes to the
+// frames, whichever encoder coded them. (At 2 frames a second a chunk is 2
+// frames: 7 frames are 4 chunks, more than one round of encoders.)
+TEST_F(headlesstest, AWebmIsCodedInChunksFromKeyframesAndDecodesInOrder) {
+    const struct {
+        const char* args;
+        int frames;
+        std::vector<long> starts; // the chunks' (the encoder may add keyframes)
+    } rows[] = {
+        {"--fps 2 --generations 7", 7, {0, 2, 4, 6}},
+        {"--fps 100 --generations 31", 31, {0, 30}},
+        {"--fps 0.5 --generations 3", 3, {0, 1, 2}},
+    };
+    for (const auto& r : rows) {
+        fs::remove_all(dir / "fr");
+        const result got =
+            run(std::string("--seed 5 --quiet --frames fr --video c.webm ") + r.args);
+        ASSERT_EQ(got.status, 0) << r.args << ": " << got.err;
+        const videoread v = readvideo(dir / "c.webm");
+        for (long k : r.starts)
+            EXPECT_TRUE(std::count(v.keyframes.begin(), v.keyframes.end(), k) == 1)
+                << r.args << ": no keyframe at " << k;
+        ASSERT_EQ(v.frames.size(), static_cast<std::size_t>(r.frames)) << r.args;
+        for (int g = 1; g <= r.frames; ++g)
+            ASSERT_TRUE(v.frames[g - 1] == readpng(dir / "fr" / framename(g)))
+                << r.args << ": frame " << g;
     }
 }
 
@@ -387,9 +420,14 @@ TEST_F(headlesstest, FailedOrStoppedRecordingLeavesNoFile) {
     EXPECT_EQ(big.status, 1) << big.err;
     EXPECT_NE(big.err.find("cannot write 'a.gif'"), std::string::npos) << big.err;
 #ifdef CHROMASWEEP_VIDEO
-    const result bigv =
-        run("--seed 2 --generations 400 --quiet --video a.mkv", "trap '' XFSZ; ulimit -f 2000; ");
-    EXPECT_EQ(bigv.status, 1) << bigv.err;
+    // (a WebM's writes come from its encoders' threads)
+    for (const std::string name : {"a.mkv", "a.webm"}) {
+        const result bigv = run("--seed 2 --generations 400 --quiet --video " + name,
+                                "trap '' XFSZ; ulimit -f 2000; ");
+        EXPECT_EQ(bigv.status, 1) << bigv.err;
+        EXPECT_NE(bigv.err.find("cannot write '" + name + "'"), std::string::npos) << bigv.err;
+        EXPECT_NE(bigv.err.find("File too large"), std::string::npos) << bigv.err;
+    }
 #endif
     EXPECT_TRUE(files().empty()) << "no partial file, no temporary file";
     const std::string cmd = "cd '" + dir.string() + "' && { '" + tool() +
