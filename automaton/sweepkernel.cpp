@@ -46,10 +46,14 @@
 // enter as boxes: per x, the count and sum of their five cells from x - 2 to
 // x + 2, made from each row's new values right after it is swept.
 //
+// A row's new values go into the grid's columns a block at a time, once the
+// block is swept (transposed, a column's bytes of the block in one store),
+// all but the few cells the row's last visit reads straight from the grid,
+// which go in at once.
+//
 // Scratch: counts, sums, liveness masks and the new values of the line being
-// swept, a row block's counts and sums, and the two boxes, in static
-// storage; nothing is allocated while running, and no copy of the grid or of
-// a line of it is kept.
+// swept, a row block's counts and sums and its new rows, and the two boxes,
+// in static storage; nothing is allocated while running.
 #include "automaton/sweepkernel.h"
 
 #include "graphics/draw.h"
@@ -114,7 +118,6 @@ alignas(64) std::uint8_t nv[Q]; // the line's new values; the seeds before it
 alignas(32) std::uint64_t m1[VWORDS], m2[VWORDS], m3[VWORDS]; // dead cells whose c0 is 1, 2, 3
 alignas(32) std::uint64_t births[VWORDS];
 alignas(32) std::uint64_t fixups[VWORDS];
-alignas(32) std::uint64_t livebits[VWORDS]; // live cells (row sweeps: where the grid changes)
 
 // Row blocks: per extended column i = x + 2 (x from -2 to 641), per row of
 // the block (lane): the count and sum of the unvisited side's two rows; the
@@ -137,6 +140,8 @@ alignas(64) std::uint16_t bsl[GRIDWIDTH][BLOCK]; // per x: static sum
 #endif
 // The same in row order: one row of the block after another.
 alignas(64) std::uint8_t rowclx[BLOCK][ROWCELLS];
+// The block's rows swept so far, their new values, per x.
+alignas(64) std::uint8_t blockrows[BLOCK][ROWCELLS];
 alignas(64) std::uint16_t rowsl[BLOCK][ROWCELLS];
 // A row visited before the one being swept, as its neighbours see it: per x,
 // the count and the sum of its five cells from x - 2 to x + 2.
@@ -304,12 +309,12 @@ inline std::uint64_t rangebits(int w, int lo, int hi) {
 }
 
 #ifndef SWEEPWIDE
-// The dead cells of the line whose static count is 1, 2 and 3, and the live
-// ones, as masks over q from lo to hi.
+// The dead cells of the line whose static count is 1, 2 and 3, as masks
+// over q from lo to hi.
 void classmasks(int lo, int hi) {
     for (int w = 0; w < WORDS; ++w) {
         const std::uint64_t range = rangebits(w, lo, hi);
-        std::uint64_t a = 0, b = 0, c = 0, l = 0;
+        std::uint64_t a = 0, b = 0, c = 0;
         if (range != 0) {
 #ifdef SWEEPSIMD
             for (int k = 0; k < 4; ++k) {
@@ -327,7 +332,6 @@ void classmasks(int lo, int hi) {
                 a |= bits(_mm_cmpeq_epi8(cls, _mm_set1_epi8(1)));
                 b |= bits(_mm_cmpeq_epi8(cls, _mm_set1_epi8(2)));
                 c |= bits(_mm_cmpeq_epi8(cls, _mm_set1_epi8(3)));
-                l |= bits(lv);
             }
 #else
             for (int i = 0; i < 64; ++i) {
@@ -336,14 +340,12 @@ void classmasks(int lo, int hi) {
                 a |= std::uint64_t(k == 1) << i;
                 b |= std::uint64_t(k == 2) << i;
                 c |= std::uint64_t(k == 3) << i;
-                l |= std::uint64_t(live[p] != 0) << i;
             }
 #endif
         }
         m1[w] = a & range;
         m2[w] = b & range;
         m3[w] = c & range;
-        livebits[w] = l & range;
     }
 }
 #endif
@@ -483,18 +485,16 @@ template <bool Desc, class Draw> inline void drawvisits(int lo, int hi, Draw dra
     }
 }
 
-// Draws the visits of column x or row y, positions lo to hi, from nv. Not
-// inlined: in a function of their own the draws have the registers to keep
-// the clip and the addresses in.
+// Draws the visits of column x or row y, positions lo to hi, from nv. (A
+// column's not inlined: in a function of its own the draws have the
+// registers to keep the clip and the addresses in. A row's is one copy.)
 template <bool Desc> [[gnu::noinline]] void drawcolumn(int x, int lo, int hi) {
     drawline(x, lo, x, hi, [&](auto put) {
         drawvisits<Desc>(lo, hi, [&](int y) { put(x, y, nv[y + qoffset<Desc>]); });
     });
 }
-template <bool Desc> [[gnu::noinline]] void drawrow(int y, int lo, int hi) {
-    drawline(lo, y, hi, y, [&](auto put) {
-        drawvisits<Desc>(lo, hi, [&](int x) { put(x, y, nv[x + qoffset<Desc>]); });
-    });
+template <bool Desc> void drawrow(int y, int lo, int hi) {
+    drawrowspan<Desc>(lo, hi, y, nv + lo + qoffset<Desc>);
 }
 
 // The visit of cell (x, y) straight from the grid, for the last cell of a
@@ -512,13 +512,6 @@ inline void visitdirect(cell* const col[5], const int row[5], int x, int y) {
     cell& own = col[2][row[2]];
     own = own != 0 ? 0 : (check == 3 ? third(sum) : 0);
     drawcell(x, y, own);
-}
-
-// Calls f(q) for every set bit of mask, lowest first (where the order does
-// not matter: clearing the lowest bit is one instruction).
-template <class F> inline void eachbitup(const std::uint64_t* mask, F f) {
-    for (int w = 0; w < WORDS; ++w)
-        for (std::uint64_t m = mask[w]; m; m &= m - 1) f(64 * w + __builtin_ctzll(m));
 }
 
 // Calls f(q) for every set bit of mask, in visiting order.
@@ -1098,7 +1091,7 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     const std::uint16_t* sl = rowsl[l];
 #ifdef SWEEPWIDE
     // As in a column: counts, sums, thirds and the class masks in one pass.
-    for (int w = 0; w < VWORDS; ++w) m1[w] = m2[w] = m3[w] = livebits[w] = 0;
+    for (int w = 0; w < VWORDS; ++w) m1[w] = m2[w] = m3[w] = 0;
     chunks<32>(xlo, xhi, [&](int x) {
         const int q = x + OFF;
         const __m256i cx = loadbytes32(clx + x); // count | liveness << 7
@@ -1106,7 +1099,6 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
             _mm256_and_si256(cx, _mm256_set1_epi8(0x7f)),
             _mm256_add_epi8(loadbytes32(up1->count + x), loadbytes32(up2->count + x)));
         putclasses(q, cnt, _mm256_cmpgt_epi8(cx, _mm256_set1_epi8(-1))); // dead: bit 7 clear
-        putbits(livebits, q, unsigned(_mm256_movemask_epi8(cx)));
         __m256i sums[2];
         for (int k = 0; k < 2; ++k) {
             const int o = 16 * k;
@@ -1153,16 +1145,22 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     nv[s2] = pixel[wrapcol(s2 - OFF)][y];
     solvebirths<Desc>(qlo, qhi);
     birthvalues<Desc>(qlo, qhi);
-    // The grid changes where a cell dies or is born.
-    std::uint64_t changed[WORDS];
-    for (int w = 0; w < WORDS; ++w) changed[w] = livebits[w] | births[w];
-    // (no visit reads the grid between these stores: any order will do)
-    eachbitup(changed, [&](int q) { pixel[q - OFF][y] = nv[q]; });
+    // The row's new values wait in the block's rows, to go into the columns
+    // with the rest of the block (writeblock): no visit of the block reads
+    // them from the grid but the row's last, whose cells go in now.
+    std::uint8_t* const newrow = blockrows[l];
+    std::memcpy(newrow + xlo, nv + qlo, static_cast<std::size_t>(xhi - xlo + 1));
+    for (int x : {wrapcol(xlast - 2), wrapcol(xlast - 1), wrapcol(xlast + 1), wrapcol(xlast + 2)})
+        if (x >= xlo && x <= xhi) pixel[x][y] = nv[x + OFF];
     drawrow<Desc>(y, xlo, xhi);
     cell* const cols[5] = {pixel[wrapcol(xlast - 2)], pixel[wrapcol(xlast - 1)], pixel[xlast],
                            pixel[wrapcol(xlast + 1)], pixel[wrapcol(xlast + 2)]};
     const int rows[5] = {wraprow(y - 2), wraprow(y - 1), y, wraprow(y + 1), wraprow(y + 2)};
     visitdirect(cols, rows, xlast, y);
+    // (and the cells outside the bulk, as the grid has them now)
+    newrow[0] = pixel[0][y];
+    newrow[xlast] = pixel[xlast][y];
+    if (!Desc) newrow[LASTX] = pixel[LASTX][y];
 
     // This row as the rows after it see it, boxed where they read it (x from
     // xlo to xhi): nv completed with the cells outside the bulk, and the
@@ -1178,6 +1176,36 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
         v[-1] = v[LASTX - 2];
     }
     boxrow(v, up2, xlo, xhi);
+}
+
+// Writes the new rows of a block, lanes 0 to n - 1 (rows base to base + n -
+// 1), into the grid's columns: a whole block with transposes, 16 columns at
+// a time (a column's bytes of the block are then one store), else cell by
+// cell.
+void writeblock(cell** pixel, int base, int n) {
+#ifdef SWEEPSIMD
+    if (n == BLOCK) {
+        for (int x0 = 0; x0 < GRIDWIDTH; x0 += 16) {
+#ifdef SWEEPWIDE
+            // rows 0 to 15 in the low halves, 16 to 31 in the high ones
+            __m256i r[16];
+            for (int k = 0; k < 16; ++k)
+                r[k] = _mm256_setr_m128i(loadbytes(blockrows[k] + x0),
+                                         loadbytes(blockrows[16 + k] + x0));
+            transposebytes(r);
+            for (int l = 0; l < 16; ++l) storebytes32(pixel[x0 + l] + base, r[l]);
+#else
+            __m128i r[16];
+            for (int k = 0; k < 16; ++k) r[k] = loadbytes(blockrows[k] + x0);
+            transposebytes(r);
+            for (int l = 0; l < 16; ++l) storebytes(pixel[x0 + l] + base, r[l]);
+#endif
+        }
+        return;
+    }
+#endif
+    for (int x = 0; x < GRIDWIDTH; ++x)
+        for (int l = 0; l < n; ++l) pixel[x][base + l] = blockrows[l][x];
 }
 
 template <bool Desc> void rowsweep(cell** pixel) {
@@ -1199,6 +1227,7 @@ template <bool Desc> void rowsweep(cell** pixel) {
             up1 = up2;
             up2 = t;
         }
+        writeblock(pixel, base, n);
     }
 }
 

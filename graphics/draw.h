@@ -20,6 +20,20 @@ template <class Draw> inline void drawline(int x0, int y0, int x1, int y1, Draw 
         draw([](int x, int y, int value) { putpixel(x, y, value); });
 }
 
+// Draws the row of cells from (x0, y) to (x1, y) (x0 <= x1) in
+// values[0] to values[x1 - x0]: where it lies inside the clip in one copy,
+// else cell by cell as drawcell does, in visiting order (Desc: from x1 down
+// to x0), so that a test that counts putpixel calls counts every one.
+template <bool Desc> inline void drawrowspan(int x0, int x1, int y, const unsigned char* values) {
+    if (insideclip(x0, y, x1, y)) {
+        putspaninside(x0, y, values, x1 - x0 + 1);
+    } else if (Desc) {
+        for (int x = x1; x >= x0; --x) putpixel(x, y, values[x - x0]);
+    } else {
+        for (int x = x0; x <= x1; ++x) putpixel(x, y, values[x - x0]);
+    }
+}
+
 // Sets one palette entry; intensities 0 to 63 (of larger values the low six
 // bits count).
 inline void setpaletteentry(int index, int red, int green, int blue) {

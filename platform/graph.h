@@ -172,6 +172,26 @@ inline void putpixelinside(int x, int y, int colour) {
                       colour);
 }
 
+// putpixel for each of the n points from (x, y) to (x + n - 1, y), a span
+// insideclip() has said is inside, in colours[0] to colours[n - 1]: the same
+// stores, in no particular order, made as one copy. Each byte is written
+// once, whole, so a display reading the row meanwhile sees each pixel old or
+// new, as with putpixel. (On x86-64 a string move the compiler does not see
+// into, as storepixel's byte move; ThreadSanitizer builds keep the atomic
+// stores, which it checks. The web build has no second thread to race with.)
+inline void putspaninside(int x, int y, const std::uint8_t* colours, int n) {
+    graph::index8* at = &graph::video[graph::screenoffset(static_cast<std::uint32_t>(x),
+                                                          static_cast<std::uint32_t>(y))];
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+    auto count = static_cast<std::size_t>(n);
+    asm volatile("rep movsb" : "+D"(at), "+S"(colours), "+c"(count) : : "memory");
+#elif defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    __builtin_memcpy(at, colours, static_cast<std::size_t>(n));
+#else
+    for (int i = 0; i < n; ++i) graph::store(at[i], colours[i]);
+#endif
+}
+
 // --- for tests (graph.cpp) ----------------------------------------------------
 
 // While on, every putpixel is counted (on the slow path); the count starts
