@@ -6,6 +6,7 @@
 // Benchmark) between them, and the site's sizes, plain and gzipped.
 //   scripts/web && node bench/web_measure.mjs [BUILD_DIR] [GENERATIONS]
 //   BROWSER=firefox node bench/web_measure.mjs ...   (Debian's firefox-esr, over WebDriver BiDi)
+//   ROUNDS=5 node bench/web_measure.mjs ...           (rounds, 3 by default)
 // (puppeteer-core comes from tests/web: scripts/web installs it there)
 import { createRequire } from 'node:module';
 import { readFile } from 'node:fs/promises';
@@ -44,7 +45,8 @@ try {
     await page.close();
     return r;
   };
-  for (let run = 1; run <= 3; ++run) {
+  const rounds = Number(process.env.ROUNDS || 3), ratios = [];
+  for (let run = 1; run <= rounds; ++run) {
     const shown = await pagerun('');
     const none = await pagerun('&presents=off');
     const native = execFileSync(join(build, 'bench', 'chromasweep_bench'),
@@ -58,8 +60,13 @@ try {
       `${(100 * shown.presentms / shown.ms).toFixed(1)} % of the page's thread; presents off: ` +
       `${per(none).toFixed(2)} ms (${(1000 / per(none)).toFixed(0)}/s); native SSE2 ` +
       `(Google Benchmark): ${ms.toFixed(2)} ms; the page at ${(ms / per(shown)).toFixed(2)}x ` +
-      `native with presents, ${(ms / per(none)).toFixed(2)}x without`);
+      `native with presents, ${(ms / per(none)).toFixed(2)}x without; with presents at ` +
+      `${(per(none) / per(shown)).toFixed(2)}x the page without`);
+    ratios.push(per(none) / per(shown));
   }
+  ratios.sort((a, b) => a - b);
+  console.log(`with presents against without, over ${rounds} rounds: median ` +
+    `${ratios[(rounds - 1) >> 1].toFixed(2)}x, ${ratios[0].toFixed(2)}-${ratios[rounds - 1].toFixed(2)}`);
 } finally {
   await browser.close();
   server.close();

@@ -7,15 +7,16 @@
 //      RGBA colours (intensity8, picture.h), sent to the
 //      page as transferred buffers.
 //   2. The page runs the screen through the colours into an ImageData on a
-//      small canvas of the mode's size. The picture's place on the page's
-//      canvas, which has the viewport's size in device pixels
-//      (devicePixelRatio, fractional ones too), is the window's (picture.h):
-//      the largest 4:3 rectangle, black bars.
-//   3. The small canvas is enlarged by the largest integer factor that fits
-//      with nearest-pixel sampling onto a second canvas, which is drawn to
-//      the rectangle with smoothing ("sharp bilinear": every cell the same
-//      size, only its edge pixels blended); at an exact factor it is drawn
-//      1:1.
+//      small canvas of the mode's size. The picture's place on the page,
+//      in the viewport's device pixels (devicePixelRatio, fractional ones
+//      too), is the window's (picture.h): the largest 4:3 rectangle, black
+//      bars (the page's own black).
+//   3. The page's canvas is the picture alone: the small canvas enlarged by
+//      the largest integer factor that fits with nearest-pixel sampling,
+//      placed at the rectangle, where the browser's compositor draws it
+//      with smoothing ("sharp bilinear": every cell the same size, only its
+//      edge pixels blended); at an exact factor it is the rectangle's size,
+//      shown 1:1.
 // At most one picture is asked for at a time, none while the page is hidden.
 #include "display/canvasdisplay.h"
 

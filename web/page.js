@@ -82,7 +82,7 @@
 
   // --- frames -------------------------------------------------------------
   const screen = $('screen');
-  let small = null, smallctx = null, big = null, bigctx = null, image = null;
+  let small = null, smallctx = null, image = null;
   let width = 0, height = 0; // the mode's, from chromasweepStartFrames
 
   // The canvas's size in device pixels now.
@@ -93,38 +93,38 @@
   }
 
   // Draws a picture the worker sent: its screen through its colours, placed
-  // by its fit (x, y, w, h, factor, exact) on the canvas.
+  // by its fit (x, y, w, h, factor, exact, in device pixels of the viewport).
+  // The canvas is the picture alone, enlarged by the integer factor with
+  // nearest-pixel sampling; the page places it on the black page at the
+  // fit's rectangle, and the browser's compositor takes it the rest of the
+  // way with smoothing ("sharp bilinear"), or 1:1 at an exact factor. The
+  // page's thread draws no more than the enlarged picture: no bars, no
+  // full-size canvas.
+  let placed = '';
   function present(m) {
     if (small === null) return;
-    const [w, h] = canvassize();
-    if (screen.width !== w || screen.height !== h) {
-      screen.width = w;
-      screen.height = h;
-    }
     const fit = m.fit;
     const pixels = new Uint8Array(m.screen);
     const colours = new Uint32Array(m.colours);
     const out = new Uint32Array(image.data.buffer);
     for (let i = 0; i < pixels.length; ++i) out[i] = colours[pixels[i]];
     smallctx.putImageData(image, 0, 0);
+    const w = fit[5] ? fit[2] : width * fit[4], h = fit[5] ? fit[3] : height * fit[4];
+    if (screen.width !== w || screen.height !== h) {
+      screen.width = w;
+      screen.height = h;
+    }
     const ctx = screen.getContext('2d', { alpha: false });
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, w, h);
-    if (fit[5]) {
-      ctx.imageSmoothingEnabled = false;
-      ctx.drawImage(small, fit[0], fit[1], fit[2], fit[3]);
-      return;
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(small, 0, 0, w, h);
+    const dpr = window.devicePixelRatio || 1;
+    const place = fit.slice(0, 4).map((v) => v / dpr + 'px').join(' ') + (fit[5] ? ' 1:1' : '');
+    if (place !== placed) {
+      placed = place;
+      const st = screen.style;
+      [st.left, st.top, st.width, st.height] = fit.slice(0, 4).map((v) => v / dpr + 'px');
+      st.imageRendering = fit[5] ? 'pixelated' : 'auto';
     }
-    const f = fit[4];
-    if (big.width !== width * f) {
-      big.width = width * f;
-      big.height = height * f;
-    }
-    bigctx.imageSmoothingEnabled = false;
-    bigctx.drawImage(small, 0, 0, width * f, height * f);
-    ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = 'low'; // bilinear
-    ctx.drawImage(big, fit[0], fit[1], fit[2], fit[3]);
   }
 
   // One picture asked for at a time, at an animation frame; the time the
@@ -171,8 +171,6 @@
     small.height = h;
     smallctx = small.getContext('2d');
     image = smallctx.createImageData(w, h);
-    big = document.createElement('canvas');
-    bigctx = big.getContext('2d');
     screen.hidden = false;
     running = true;
     requestAnimationFrame(frame);

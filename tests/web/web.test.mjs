@@ -190,15 +190,24 @@ test('the picture is fitted anew when the viewport or devicePixelRatio changes',
   await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1.5 });
   await page.waitForFunction(() => !document.getElementById('start').disabled);
   await page.click('#start');
-  const size = () => page.$eval('#screen', (c) => `${c.width}x${c.height}`);
+  // The picture's place in device pixels (x, y, w, h), and the canvas's own
+  // size: the picture enlarged by the largest integer factor that fits.
+  const place = () => page.$eval('#screen', (c) => {
+    const r = c.getBoundingClientRect(), d = window.devicePixelRatio;
+    return [r.left, r.top, r.width, r.height].map((v) => Math.round(v * d)).join(',') +
+      ` ${c.width}x${c.height}`;
+  });
   const settle = (want) => page.waitForFunction((w) => {
     const c = document.getElementById('screen');
-    return `${c.width}x${c.height}` === w;
+    const r = c.getBoundingClientRect(), d = window.devicePixelRatio;
+    return [r.left, r.top, r.width, r.height].map((v) => Math.round(v * d)).join(',') +
+      ` ${c.width}x${c.height}` === w;
   }, { timeout: 5000 }, want);
-  await settle('1920x1080'); // device pixels: 1.5 x 1280 by 1.5 x 720
-  assert.equal(await size(), '1920x1080');
+  // device pixels: 1.5 x 1280 by 1.5 x 720, a 1440 x 1080 picture, 2 x 640 x 480 enlarged
+  await settle('240,0,1440,1080 1280x960');
+  assert.equal(await place(), '240,0,1440,1080 1280x960');
   await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1.25 });
-  await settle('1250x875');
+  await settle('41,0,1167,875 640x480');
   await new Promise((r) => setTimeout(r, 300));
   const shot = join(work, 'refit.png');
   await page.screenshot({ path: shot }); // 1250 x 875: a 1167 x 875 picture, bars of 41
