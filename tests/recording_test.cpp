@@ -4,6 +4,7 @@
 
 #include <gif_lib.h>
 #include <png.h>
+#include <sched.h>
 
 #ifdef CHROMASWEEP_VIDEO
 extern "C" {
@@ -268,30 +269,39 @@ TEST_F(headlesstest, VideosHaveTheFramesSizeAndRateAskedFor) {
 // A WebM is coded in chunks of a second's frames (at most 30) side by side,
 // each from a keyframe, and written in order: one stream that decodes to the
 // frames, whichever encoder coded them. (At 2 frames a second a chunk is 2
-// frames: 7 frames are 4 chunks, more than one round of encoders.)
+// frames: 7 frames are 4 chunks, more than one round of encoders where the
+// test may use several CPUs; on one CPU one encoder codes them all.)
 TEST_F(headlesstest, AWebmIsCodedInChunksFromKeyframesAndDecodesInOrder) {
+    cpu_set_t mine;
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &mine)) ++first;
+    const std::string onecpu = "taskset -c " + std::to_string(first) + " ";
     const struct {
         const char* args;
+        std::string prefix;
         int frames;
         std::vector<long> starts; // the chunks' (the encoder may add keyframes)
     } rows[] = {
-        {"--fps 2 --generations 7", 7, {0, 2, 4, 6}},
-        {"--fps 100 --generations 31", 31, {0, 30}},
-        {"--fps 0.5 --generations 3", 3, {0, 1, 2}},
+        {"--fps 2 --generations 7", "", 7, {0, 2, 4, 6}},
+        {"--fps 2 --generations 7", onecpu, 7, {0, 2, 4, 6}},
+        {"--fps 100 --generations 31", "", 31, {0, 30}},
+        {"--fps 0.5 --generations 3", "", 3, {0, 1, 2}},
     };
     for (const auto& r : rows) {
+        const std::string what = r.prefix + r.args;
         fs::remove_all(dir / "fr");
         const result got =
-            run(std::string("--seed 5 --quiet --frames fr --video c.webm ") + r.args);
-        ASSERT_EQ(got.status, 0) << r.args << ": " << got.err;
+            run(std::string("--seed 5 --quiet --frames fr --video c.webm ") + r.args, r.prefix);
+        ASSERT_EQ(got.status, 0) << what << ": " << got.err;
         const videoread v = readvideo(dir / "c.webm");
         for (long k : r.starts)
             EXPECT_TRUE(std::count(v.keyframes.begin(), v.keyframes.end(), k) == 1)
-                << r.args << ": no keyframe at " << k;
-        ASSERT_EQ(v.frames.size(), static_cast<std::size_t>(r.frames)) << r.args;
+                << what << ": no keyframe at " << k;
+        ASSERT_EQ(v.frames.size(), static_cast<std::size_t>(r.frames)) << what;
         for (int g = 1; g <= r.frames; ++g)
             ASSERT_TRUE(v.frames[g - 1] == readpng(dir / "fr" / framename(g)))
-                << r.args << ": frame " << g;
+                << what << ": frame " << g;
     }
 }
 
