@@ -279,10 +279,12 @@ std::uint8_t screenpixel(int x, int y) {
     return static_cast<std::uint8_t>(graph::video[graph::screenoffset(x, y)]);
 }
 
+// (A row at a time: the program's thread, the only one that writes screen
+// memory, is the one that copies it.)
 void copyscreen(std::uint8_t* out) {
-    for (int y = 0; y < graph::height; ++y)
-        for (int x = 0; x < graph::width; ++x)
-            *out++ = static_cast<std::uint8_t>(graph::video[graph::screenoffset(x, y)]);
+    const auto w = static_cast<std::size_t>(graph::width);
+    for (int y = 0; y < graph::height; ++y, out += w)
+        std::memcpy(out, &graph::video[graph::screenoffset(0, static_cast<std::uint32_t>(y))], w);
 }
 
 void copypalette(std::uint8_t* out) {

@@ -14,7 +14,8 @@ const rgb6* graphpalette();
 rgb6 paletteentry(int entry);
 bool graphactive();
 // The screen memory while graphics is active: one pixel, a copy of the whole
-// screen row by row (width x height bytes), every pixel set to one entry.
+// screen row by row (width x height bytes), every pixel set to one entry. On
+// the program's thread, which is the one that writes screen memory.
 std::uint8_t screenpixel(int x, int y);
 void copyscreen(std::uint8_t* out);
 // The palette as 768 bytes: each entry's 6-bit red, green and blue.
