@@ -161,6 +161,10 @@
     present(m);
     presentms += performance.now() - t0;
     ++presents;
+    // The buffers go back to the worker for the next picture.
+    if (worker !== null)
+      worker.postMessage({ type: 'buffers', screen: m.screen, colours: m.colours },
+        [m.screen, m.colours]);
   }
 
   function startframes(w, h) {

@@ -6,7 +6,8 @@
 //   page -> worker: run {seed, generations, calm}; frame {w, h} (a picture
 //     is wanted for a canvas of w x h device pixels); size {w, h} (calm: the
 //     canvas's size, for the pictures the program pushes); key {code};
-//     visible {on}
+//     visible {on}; buffers {screen, colours} (a picture's, drawn, back
+//     for the next one)
 //   worker -> page: print {text}; start {w, h}; stop; frame {screen,
 //     colours, fit, generations}; generations {n}; ended {...}; failed {why}
 //     (why names the file when one of the site's could not be had)
@@ -74,11 +75,17 @@ function sendframe(w, h) {
   const fit = Array.from(mod.HEAP32.subarray(at, at + 6));
   const screen = mod._canvasscreen();
   const colours = mod._canvascolours();
-  const pixels = mod.HEAPU8.slice(screen, screen + width * height);
-  const words = mod.HEAPU8.slice(colours, colours + 1024);
+  // into buffers the page has given back, where it has (no allocation, and
+  // nothing for the collector, at every picture)
+  const n = width * height, back = spare.pop();
+  const pixels = new Uint8Array(back ? back.screen : new ArrayBuffer(n));
+  const words = new Uint8Array(back ? back.colours : new ArrayBuffer(1024));
+  pixels.set(mod.HEAPU8.subarray(screen, screen + n));
+  words.set(mod.HEAPU8.subarray(colours, colours + 1024));
   postMessage({ type: 'frame', screen: pixels.buffer, colours: words.buffer, fit: fit,
     generations: mod._webgenerations() }, [pixels.buffer, words.buffer]);
 }
+const spare = []; // pictures' buffers the page has drawn and given back
 
 onmessage = (e) => {
   const m = e.data;
@@ -88,6 +95,7 @@ onmessage = (e) => {
     canvash = m.h;
     return sendframe(m.w, m.h);
   }
+  if (m.type === 'buffers') return spare.push(m);
   if (m.type === 'size') { // calm: the canvas's size for the pictures pushed
     canvasw = m.w;
     canvash = m.h;
