@@ -105,13 +105,10 @@ struct videostate {
     std::FILE* f = nullptr;
     std::int64_t start = 0; // where the video begins in its file
     std::int64_t next = 0;  // the next frame's number
-    bool headerdone = false;
     int width = 0, height = 0;
     double fps = 0;
 
-    // Chunked: lock guards everything below it but the threads' list.
-    std::mutex lock;
-    std::condition_variable changed;
+    // Chunked: chunklock (below) guards everything here but the threads' list.
     std::deque<chunk> chunks; // from the one being written on
     long head = 0;            // chunks[0]'s number
     long chunkframes = 1;     // frames in a chunk
@@ -122,6 +119,8 @@ struct videostate {
     std::vector<std::thread> threads;
 };
 videostate v;
+std::mutex chunklock;
+std::condition_variable chunkchanged;
 
 int writepacket(void* opaque, std::uint8_t* bytes, int n) {
     auto* f = static_cast<std::FILE*>(opaque);
@@ -337,28 +336,28 @@ bool encode(AVCodecContext* codec, AVFrame* frame, AVPacket* packet, F deliver, 
 // frames in tiles, and give little without them). So a VP9 recording is
 // coded in chunks of a second, each an independent stream from a keyframe,
 // by one encoder thread for each CPU the process may use (at most 4, fewer
-// for the largest frames): coder
-// w codes chunks w, w + N, w + 2N ... The packets go into the container in
+// for the largest frames): coder w codes chunks w, w + N, w + 2N ... The
+// packets go into the container in
 // order: the head chunk's coder writes its own as they come, the others keep
 // theirs until every chunk ahead is written. The file is one stream whose
 // keyframes are the chunks' starts, and it decodes to the same frames. At
 // most N chunks are in flight: the writer waits for room before it starts
 // another, so memory stays bounded.
 
-// The chunk numbered c, which must be in flight (under the lock).
+// The chunk numbered c, which must be in flight (under chunklock).
 chunk& chunkat(long c) {
     return v.chunks[static_cast<std::size_t>(c - v.head)];
 }
 
-// Notes the first failure; every thread stops (under the lock).
+// Notes the first failure; every thread stops (under chunklock).
 void chunkfailed(const std::string& why) {
     if (v.error.empty()) v.error = why.empty() ? "video: failed" : why;
     v.quit = true;
-    v.changed.notify_all();
+    chunkchanged.notify_all();
 }
 
 // The head chunk is coded: off it goes, and each following chunk's kept
-// packets go out, as long as chunks are finished (under the lock).
+// packets go out, as long as chunks are finished (under chunklock).
 bool advancechunks(AVCodecContext* codec, std::string& why) {
     while (!v.chunks.empty() && v.chunks.front().coded) {
         v.chunks.pop_front();
@@ -371,12 +370,12 @@ bool advancechunks(AVCodecContext* codec, std::string& why) {
         }
         v.chunks.front().packets.clear();
     }
-    v.changed.notify_all();
+    chunkchanged.notify_all();
     return true;
 }
 
 // One coder's chunk c, from its first frame to its encoder's last packet
-// (hold is the lock, held on entry and on return).
+// (hold is chunklock, held on entry and on return).
 bool codechunk(long c, converter& k, AVPacket* packet, std::unique_lock<std::mutex>& hold,
                std::string& why) {
     hold.unlock();
@@ -386,7 +385,7 @@ bool codechunk(long c, converter& k, AVPacket* packet, std::unique_lock<std::mut
     // Packets out: straight into the container while this chunk is the head,
     // else kept in it until it is.
     auto deliver = [&](AVPacket* p, std::string& whyout) {
-        std::lock_guard<std::mutex> held(v.lock);
+        std::lock_guard<std::mutex> held(chunklock);
         if (c == v.head) return writeout(p, codec, whyout);
         AVPacket* kept = av_packet_alloc();
         if (kept == nullptr) return failed("no memory", 0, whyout);
@@ -398,7 +397,7 @@ bool codechunk(long c, converter& k, AVPacket* packet, std::unique_lock<std::mut
     std::int64_t n = c * v.chunkframes;
     for (;;) {
         chunk& mine = chunkat(c);
-        v.changed.wait(hold, [&] { return v.quit || !mine.waiting.empty() || mine.closed; });
+        chunkchanged.wait(hold, [&] { return v.quit || !mine.waiting.empty() || mine.closed; });
         if (v.quit) break;
         if (mine.waiting.empty()) { // closed: the end of the chunk
             hold.unlock();
@@ -427,13 +426,10 @@ void coder(int w) {
     converter k;
     AVPacket* packet = av_packet_alloc();
     std::string why;
-    std::unique_lock<std::mutex> hold(v.lock);
-    bool ok = packet != nullptr || failed("no memory", 0, why);
-    hold.unlock();
-    ok = ok && openconverter(k, why);
-    hold.lock();
+    bool ok = (packet != nullptr || failed("no memory", 0, why)) && openconverter(k, why);
+    std::unique_lock<std::mutex> hold(chunklock);
     for (long c = w; ok; c += v.coders) {
-        v.changed.wait(hold, [&] {
+        chunkchanged.wait(hold, [&] {
             return v.quit || v.ended || c < v.head + static_cast<long>(v.chunks.size());
         });
         if (v.quit || c >= v.head + static_cast<long>(v.chunks.size())) break;
@@ -469,27 +465,27 @@ bool startcoders(std::string& why) {
 // Hands a frame to its chunk, starting the chunk when there is room.
 bool chunkframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
     picture p{{screen, screen + GRIDWIDTH * GRIDHEIGHT}, {palette, palette + 768}};
-    std::unique_lock<std::mutex> hold(v.lock);
+    std::unique_lock<std::mutex> hold(chunklock);
     if (v.next % v.chunkframes == 0) {
-        v.changed.wait(hold,
-                       [] { return v.quit || static_cast<long>(v.chunks.size()) < v.coders; });
+        chunkchanged.wait(hold,
+                          [] { return v.quit || static_cast<long>(v.chunks.size()) < v.coders; });
         if (!v.quit) v.chunks.emplace_back();
     }
     if (v.quit) return why = v.error, false;
     chunk& last = v.chunks.back();
     last.waiting.push_back(std::move(p));
     if (++v.next % v.chunkframes == 0) last.closed = true;
-    v.changed.notify_all();
+    chunkchanged.notify_all();
     return true;
 }
 
 // Waits until every chunk is written; the coders end.
 bool endchunks(std::string& why) {
-    std::unique_lock<std::mutex> hold(v.lock);
+    std::unique_lock<std::mutex> hold(chunklock);
     if (!v.chunks.empty()) v.chunks.back().closed = true;
     v.ended = true;
-    v.changed.notify_all();
-    v.changed.wait(hold, [] { return v.quit || v.chunks.empty(); });
+    chunkchanged.notify_all();
+    chunkchanged.wait(hold, [] { return v.quit || v.chunks.empty(); });
     const bool ok = v.error.empty();
     if (!ok) why = v.error;
     hold.unlock();
@@ -533,7 +529,6 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     if (v.kind->chunked) avcodec_free_context(&v.codec);
     r = avformat_write_header(v.format, nullptr);
     if (r < 0) return failed("writing the header", r, why);
-    v.headerdone = true;
     v.next = 0;
     if (v.kind->chunked) return startcoders(why);
     v.packet = av_packet_alloc();
@@ -567,10 +562,10 @@ bool moduleend(std::string& why) {
 
 void moduleabandon() {
     {
-        std::lock_guard<std::mutex> hold(v.lock);
+        std::lock_guard<std::mutex> hold(chunklock);
         v.quit = true;
     }
-    v.changed.notify_all();
+    chunkchanged.notify_all();
     for (std::thread& t : v.threads) t.join();
     v.threads.clear();
     for (chunk& c : v.chunks)
@@ -587,15 +582,7 @@ void moduleabandon() {
         v.format->pb = nullptr;
         avformat_free_context(v.format);
     }
-    // (the lock and the condition stay: they are not copied)
-    v.kind = nullptr;
-    v.format = nullptr;
-    v.stream = nullptr;
-    v.f = nullptr;
-    v.start = v.next = v.head = 0;
-    v.headerdone = v.ended = v.quit = false;
-    v.error.clear();
-    v.coders = 0;
+    v = videostate{};
 }
 
 } // namespace
