@@ -1145,22 +1145,18 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
     nv[s2] = pixel[wrapcol(s2 - OFF)][y];
     solvebirths<Desc>(qlo, qhi);
     birthvalues<Desc>(qlo, qhi);
-    // The row's new values wait in the block's rows, to go into the columns
-    // with the rest of the block (writeblock): no visit of the block reads
+    // The row's new values go into the grid's columns with the rest of the
+    // block (writeblock, from blockrows, below): no visit of the block reads
     // them from the grid but the row's last, whose cells go in now.
-    std::uint8_t* const newrow = blockrows[l];
-    std::memcpy(newrow + xlo, nv + qlo, static_cast<std::size_t>(xhi - xlo + 1));
-    for (int x : {wrapcol(xlast - 2), wrapcol(xlast - 1), wrapcol(xlast + 1), wrapcol(xlast + 2)})
+    const int near[5] = {wrapcol(xlast - 2), wrapcol(xlast - 1), xlast, wrapcol(xlast + 1),
+                         wrapcol(xlast + 2)};
+    for (int x : near)
         if (x >= xlo && x <= xhi) pixel[x][y] = nv[x + OFF];
     drawrow<Desc>(y, xlo, xhi);
-    cell* const cols[5] = {pixel[wrapcol(xlast - 2)], pixel[wrapcol(xlast - 1)], pixel[xlast],
-                           pixel[wrapcol(xlast + 1)], pixel[wrapcol(xlast + 2)]};
+    cell* const cols[5] = {pixel[near[0]], pixel[near[1]], pixel[near[2]], pixel[near[3]],
+                           pixel[near[4]]};
     const int rows[5] = {wraprow(y - 2), wraprow(y - 1), y, wraprow(y + 1), wraprow(y + 2)};
     visitdirect(cols, rows, xlast, y);
-    // (and the cells outside the bulk, as the grid has them now)
-    newrow[0] = pixel[0][y];
-    newrow[xlast] = pixel[xlast][y];
-    if (!Desc) newrow[LASTX] = pixel[LASTX][y];
 
     // This row as the rows after it see it, boxed where they read it (x from
     // xlo to xhi): nv completed with the cells outside the bulk, and the
@@ -1175,6 +1171,7 @@ template <bool Desc> void rowline(cell** pixel, int y, int l, const rowbox* up1,
         v[LASTX] = pixel[LASTX][y];
         v[-1] = v[LASTX - 2];
     }
+    std::memcpy(blockrows[l], v, GRIDWIDTH); // the whole new row, for writeblock
     boxrow(v, up2, xlo, xhi);
 }
 
