@@ -109,7 +109,7 @@
     const out = new Uint32Array(image.data.buffer);
     for (let i = 0; i < pixels.length; ++i) out[i] = colours[pixels[i]];
     smallctx.putImageData(image, 0, 0);
-    const w = fit[5] ? fit[2] : width * fit[4], h = fit[5] ? fit[3] : height * fit[4];
+    const w = width * fit[4], h = height * fit[4]; // (exact: the fit's own size)
     if (screen.width !== w || screen.height !== h) {
       screen.width = w;
       screen.height = h;
@@ -118,11 +118,11 @@
     ctx.imageSmoothingEnabled = false;
     ctx.drawImage(small, 0, 0, w, h);
     const dpr = window.devicePixelRatio || 1;
-    const place = fit.slice(0, 4).map((v) => v / dpr + 'px').join(' ') + (fit[5] ? ' 1:1' : '');
-    if (place !== placed) {
-      placed = place;
+    const place = fit.slice(0, 4).map((v) => v / dpr + 'px');
+    if (place.join(' ') + fit[5] !== placed) {
+      placed = place.join(' ') + fit[5];
       const st = screen.style;
-      [st.left, st.top, st.width, st.height] = fit.slice(0, 4).map((v) => v / dpr + 'px');
+      [st.left, st.top, st.width, st.height] = place;
       st.imageRendering = fit[5] ? 'pixelated' : 'auto';
     }
   }

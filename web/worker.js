@@ -67,6 +67,7 @@ function giveway() {
 }
 
 let canvasw = 1, canvash = 1; // the page's canvas, as last asked
+const spare = []; // pictures' buffers the page has drawn and given back
 // The picture now, for a canvas of w x h: screen memory, the palette as
 // 32-bit colours, and where the picture goes (x, y, w, h, factor, exact).
 function sendframe(w, h) {
@@ -85,7 +86,6 @@ function sendframe(w, h) {
   postMessage({ type: 'frame', screen: pixels.buffer, colours: words.buffer, fit: fit,
     generations: mod._webgenerations() }, [pixels.buffer, words.buffer]);
 }
-const spare = []; // pictures' buffers the page has drawn and given back
 
 onmessage = (e) => {
   const m = e.data;
