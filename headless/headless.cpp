@@ -126,15 +126,27 @@ void usagetail(std::FILE* out) {
                       "finished until then stay; nothing else is written).\n");
 }
 
+// The --frames folder, opened once it is there (when planning, or when
+// this run makes it): every frame is made in it, whatever its name leads to
+// later.
+int framesfd = -1;
+
 // The --frames folder when this run made it: removed again when the run
 // fails or stops before any frame is in it (rmdir leaves a folder that holds
-// something). Set once, before the stop handler may look.
+// something), and only while its name still leads to the folder made. Set
+// once, before the stop handler may look.
 int framesparent = -1;
 std::string framesmade;
+dev_t madedev = 0;
+ino_t madeino = 0;
 std::atomic<bool> madeframes{false};
 
 void removeframesfolder() {
-    if (madeframes.load()) unlinkat(framesparent, framesmade.c_str(), AT_REMOVEDIR);
+    struct stat st;
+    if (madeframes.load() &&
+        fstatat(framesparent, framesmade.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        st.st_dev == madedev && st.st_ino == madeino)
+        unlinkat(framesparent, framesmade.c_str(), AT_REMOVEDIR);
 }
 
 // Ends the tool with status (2, bad usage, unless said) and one line.
@@ -235,15 +247,25 @@ std::string frameproblem(const outfile& frame) {
     return distinctoutputs(outs);
 }
 
+// Plans frame n's file in the frames folder, as it is shown in messages.
+int planframe(outfile& frame, long n, std::string& why) {
+    const std::string base = framefile(n);
+    return planoutputin(frame, "frames", framesfd, base, opt.frames + "/" + base, why);
+}
+
 // A frame in the folder that this run will not write (it would be taken for
 // one of this run's), or ""; each of this run's frames that is there already
 // is checked as it will be written.
 std::string checkframes(std::string& stale) {
-    DIR* d = opendir(opt.frames.c_str());
-    if (d == nullptr) return "";
+    const int fd = openat(framesfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (d == nullptr) {
+        if (fd >= 0) close(fd);
+        return "";
+    }
     std::string problem;
     while (const dirent* e = readdir(d)) {
-        const long n = framenumber(e->d_name);
+        const long n = framenumber(asfolded(framesfd, e->d_name));
         if (n < 0) continue;
         if (!writesframe(n)) {
             if (stale.empty() || e->d_name < stale) stale = e->d_name;
@@ -252,7 +274,8 @@ std::string checkframes(std::string& stale) {
         if (!problem.empty()) continue;
         outfile frame;
         std::string why;
-        const int status = planoutput(frame, "frames", opt.frames + "/" + e->d_name, why);
+        const int status =
+            planoutputin(frame, "frames", framesfd, e->d_name, opt.frames + "/" + e->d_name, why);
         problem = status != 0 ? why : frameproblem(frame);
         releaseoutput(frame);
     }
@@ -260,9 +283,22 @@ std::string checkframes(std::string& stale) {
     return problem;
 }
 
+// The other output whose name is the frames folder's own, named base in
+// the folder open as parent (the folder it would make, or a file where the
+// folder would be), or nullptr.
+const outfile* atframesname(const std::vector<const outfile*>& outs, int parent,
+                            const std::string& base) {
+    for (const outfile* o : outs)
+        if (o->kind == OUTATOMIC && asfolded(parent, base) == asfolded(o->dirfd, o->base) &&
+            samefolder(parent, o->dirfd))
+            return o;
+    return nullptr;
+}
+
 // What can be known of --frames before the run: a folder that is there or
-// can be made, no other output named as one of its frames, and none of its
-// frames another output or a descriptor.
+// can be made, no other output named as the folder or one of its frames (as
+// the folder compares names), and none of its frames another output or a
+// descriptor. The folder, when there, is opened once for the whole run.
 void planframes(const std::vector<const outfile*>& outs) {
     const std::string what = "--frames: ";
     struct stat st;
@@ -270,14 +306,18 @@ void planframes(const std::vector<const outfile*>& outs) {
         if (stat(opt.frames.c_str(), &st) != 0)
             badusage(what + "not writing through dangling symlink " + quoted(opt.frames));
         if (!S_ISDIR(st.st_mode)) badusage(what + quoted(opt.frames) + " is not a folder");
-        if (faccessat(AT_FDCWD, opt.frames.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        framesfd = open(opt.frames.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (framesfd < 0 || fstat(framesfd, &st) != 0)
+            badusage(what + "cannot open folder " + quoted(opt.frames) + ": " +
+                         std::strerror(errno),
+                     statusfor(errno));
+        if (faccessat(framesfd, ".", W_OK | X_OK, AT_EACCESS) != 0)
             badusage(what + "cannot write in folder " + quoted(opt.frames) + ": " +
                          std::strerror(errno),
                      1);
         for (const outfile* o : outs) {
-            struct stat dir;
-            if (o->dirfd >= 0 && fstat(o->dirfd, &dir) == 0 && dir.st_dev == st.st_dev &&
-                dir.st_ino == st.st_ino && takenbyframe(o->base))
+            if (o->kind == OUTATOMIC && takenbyframe(asfolded(o->dirfd, o->base)) &&
+                samefolder(o->dirfd, framesfd))
                 badusage("--frames and --" + o->option + ": " + quoted(o->name) +
                          " is one of the frames");
         }
@@ -302,23 +342,43 @@ void planframes(const std::vector<const outfile*>& outs) {
     const long max = pathconf(parent.c_str(), _PC_NAME_MAX);
     if (max > 0 && basenameof(opt.frames).size() > static_cast<std::size_t>(max))
         badusage(what + quoted(opt.frames) + ": " + std::strerror(ENAMETOOLONG));
+    // Another output named as the folder to be made would meet it there.
+    const int fd = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const outfile* o = fd >= 0 ? atframesname(outs, fd, basenameof(opt.frames)) : nullptr;
+    if (fd >= 0) close(fd);
+    if (o != nullptr)
+        badusage("--frames and --" + o->option + ": " + quoted(o->name) + " is the frames folder");
 }
 
 // Makes the --frames folder when it is not there yet, through its parent
-// opened once, remembering that this run made it.
+// opened once, remembering that this run made it (and which folder it
+// made), and opens it for the run.
 void makeframesfolder() {
+    if (framesfd >= 0) return; // there when planned
     const std::string parent = folderof(opt.frames), base = basenameof(opt.frames);
     const int fd = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int error = 0;
     if (fd >= 0 && mkdirat(fd, base.c_str(), 0777) == 0) {
-        framesparent = fd;
-        framesmade = base;
-        madeframes.store(true);
-        return;
+        framesfd = openat(fd, base.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (framesfd >= 0 && fstat(framesfd, &st) == 0) {
+            framesparent = fd;
+            framesmade = base;
+            madedev = st.st_dev;
+            madeino = st.st_ino;
+            madeframes.store(true);
+            return;
+        }
+        error = errno;
+        unlinkat(fd, base.c_str(), AT_REMOVEDIR);
+    } else {
+        error = errno;
     }
-    const int error = errno;
     if (fd >= 0) close(fd);
     if (error != EEXIST)
         badusage("--frames: cannot create " + quoted(opt.frames) + ": " + std::strerror(error), 1);
+    // Made by someone else since planning: checked as a folder given.
+    planframes(plannedoutputs());
 }
 
 // Whether frames, a GIF or a video are asked for.
@@ -480,8 +540,7 @@ void progress(bool final) {
 void writeframe(long n, const std::vector<unsigned char>& png) {
     outfile frame;
     std::string why;
-    if (planoutput(frame, "frames", opt.frames + "/" + framefile(n), why) != 0 ||
-        !(why = frameproblem(frame)).empty()) {
+    if (planframe(frame, n, why) != 0 || !(why = frameproblem(frame)).empty()) {
         releaseoutput(frame);
         return fail(why);
     }

@@ -10,13 +10,24 @@
 //   - a new name or a regular file is written atomically: into an unnamed
 //     file in the real file's folder (O_TMPFILE; where the file system has
 //     none, a temporary ".chromasweep-XXXXXX"), through the folder opened
-//     once (the path cannot change under the write, and no path is too
-//     long), flushed, fsynced, and given the name only when every output of
-//     the run is whole, so a kill leaves the old file and nothing else (but
-//     for the named temporary, which only a stop signal can remove): a new
-//     file is linked straight to its name, a replacement under a temporary
-//     name renamed over the old (refused in a folder flagged append-only or
-//     immutable, where neither name could then be removed). A new
+//     once (the path cannot change under the write, and a folder deeper
+//     than the system's path limit is no obstacle), flushed, fsynced, and
+//     given the name only when every output of the run is whole, so a kill
+//     leaves the old file and nothing else (but for the named temporary,
+//     which only a stop signal can remove): a new file reaches its name
+//     without ever replacing what is there (linked, renamed with
+//     RENAME_NOREPLACE, or over a placeholder taken with O_EXCL where the
+//     file system offers neither), so a file that appeared at that name
+//     while the run went on survives and fails the run; then each
+//     replacement under a temporary name is renamed over the old (refused
+//     in a folder flagged append-only or immutable, where neither name
+//     could then be removed). A file reached through a link whose real path
+//     is longer than the system's limit (PATH_MAX, 4096 bytes) cannot be
+//     replaced and is refused;
+//   - names are compared as their folder compares them: a folder is asked
+//     once whether it folds case (a probe name made with O_EXCL, looked up
+//     in capitals, removed at once), and in one that does, names differing
+//     only in the case of ASCII letters are the same file. A new
 //     file is made 0666 less the umask (a folder's default ACL applies); a
 //     replacement gets the old file's owner and group where the process may
 //     set them, its mode and ACL, and its other extended attributes, but
@@ -56,6 +67,9 @@ struct outfile {
     int fd = -1;                 // OUTDIRECT: the descriptor written
     std::string temp;            // OUTATOMIC: the named temporary file's name in dirfd
     int tmpfd = -1;              // OUTATOMIC: the unnamed file written, until it is linked in
+    std::string place;           // OUTATOMIC: the folder's identity and the name in it, as the
+                                 // folder compares names (folded where it folds case)
+    bool claimed = false;        // OUTATOMIC: base is this run's placeholder, until renamed over
     bool finished = false;       // OUTATOMIC: written whole, waiting for the rename
     std::FILE* f = nullptr;
     bool seekable = false; // it can be sought in (from start on)
@@ -71,9 +85,33 @@ int statusfor(int error);
 // Plans the output named name for option: opens what can be opened now and
 // checks what can be checked before any work. 0 when it may be written; else
 // 2 (a usage error) or 1 (not permitted, or out of a resource), with the
-// one-line reason in why. Nothing is created: a link to nothing is refused
-// (2), as cp refuses it.
+// one-line reason in why. Nothing is created (but a probe name, made and
+// removed at once, where a folder is asked whether it folds case): a link to
+// nothing is refused (2), as cp refuses it.
 int planoutput(outfile& out, const std::string& option, const std::string& name, std::string& why);
+
+// The same for name taken relative to the folder open as at (a name of its
+// own, such as a frame's in a folder opened once), shown in messages as
+// shown.
+int planoutputin(outfile& out, const std::string& option, int at, const std::string& name,
+                 const std::string& shown, std::string& why);
+
+// Whether the folder open as dirfd folds the case of names (asked once per
+// folder and remembered; false where it cannot be asked). Needs the stop
+// handling in place, which removes the probe.
+bool foldscase(int dirfd);
+
+// Whether the folders open as a and b are one folder: the same inode, or,
+// for folders that fold case, a probe made in one found in the other.
+bool samefolder(int a, int b);
+
+// Whether two planned outputs reach one name of one folder, as that folder
+// compares names.
+bool sameplace(const outfile& a, const outfile& b);
+
+// name as the folder open as dirfd compares names: ASCII letters made small
+// where it folds case, else unchanged.
+std::string asfolded(int dirfd, const std::string& name);
 
 // The usage error when two of the planned outputs are the same file; ""
 // when they are all distinct.
@@ -89,9 +127,13 @@ bool openoutput(outfile& out);
 // tells why). A temporary file written whole waits for commitoutputs.
 bool finishoutput(outfile& out, bool ok);
 
-// Renames every finished temporary file of outs over its name. 0 when all
-// were; else 1 with why naming the file that failed and those already
-// replaced (the rest are removed).
+// Gives every finished output of outs its name: first the new ones, none
+// replacing anything (a name taken meanwhile fails them all, and those this
+// call named are removed again, so every old file stays), then the
+// replacements, renamed over the old files. 0 when all were; else 1 with
+// why naming the file that failed (and the options of both, when it is
+// another output of the run) and those already replaced (the rest are
+// removed).
 int commitoutputs(const std::vector<outfile*>& outs, std::string& why);
 
 // Closes the output's descriptors once it is done with.

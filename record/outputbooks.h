@@ -23,6 +23,14 @@ struct stophold {
 // The output is planned (it may hold a descriptor or a file from now on).
 void remember(outfile& out);
 
+// A fresh name for a temporary file in a folder (".chromasweep-" and six
+// random letters); attempt tells tries apart where no random bytes are had.
+std::string tempname(int attempt);
+
+// The probe name made in folder dirfd, which a stop removes (-1 and "": none
+// now). Called under a stophold.
+void setprobe(int dirfd, const std::string& name);
+
 // /proc/self/fd/N: the kernel's name of descriptor fd.
 std::string fdpath(int fd);
 

@@ -19,6 +19,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -71,13 +73,13 @@ int folderflags(int dirfd) {
 // (/dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N, or any other way to
 // that folder): the folder is opened by the kernel and known by its inode.
 // -1 for any other name.
-int owndescriptor(const std::string& name) {
+int owndescriptor(int at, const std::string& name) {
     const std::string base = basenameof(name);
     if (base.empty() || base.size() > 9 ||
         !std::all_of(base.begin(), base.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return -1;
     struct stat folder, own;
-    if (stat(folderof(name).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return -1;
+    if (fstatat(at, folderof(name).c_str(), &folder, 0) != 0 || !S_ISDIR(folder.st_mode)) return -1;
     for (const char* fds : {"/proc/self/fd", "/proc/thread-self/fd"})
         if (stat(fds, &own) == 0 && own.st_dev == folder.st_dev && own.st_ino == folder.st_ino)
             return std::stoi(base);
@@ -87,11 +89,11 @@ int owndescriptor(const std::string& name) {
 // Whether the kernel reaches name through a process's descriptor link
 // (/proc/PID/fd/N, and so /dev/stdout, /dev/stderr, ...): then it is that
 // descriptor's file, whatever the file is.
-bool throughmagiclink(const std::string& name) {
+bool throughmagiclink(int at, const std::string& name) {
     open_how how{};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_NO_MAGICLINKS;
-    const long fd = syscall(SYS_openat2, AT_FDCWD, name.c_str(), &how, sizeof how);
+    const long fd = syscall(SYS_openat2, at, name.c_str(), &how, sizeof how);
     if (fd >= 0) {
         close(static_cast<int>(fd));
         return false;
@@ -137,11 +139,11 @@ int plandescriptor(outfile& out, int n, const std::string& what, std::string& wh
 
 // A name that does not exist yet, in folder: nothing is created until the
 // final rename.
-int plannew(outfile& out, const std::string& folder, const std::string& base,
+int plannew(outfile& out, int at, const std::string& folder, const std::string& base,
             const std::string& what, std::string& why) {
     if (base.empty() || base == "." || base == "..")
         return refuse(why, what + quoted(out.name) + " is a folder", 2);
-    out.dirfd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    out.dirfd = openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (out.dirfd < 0) return cannotwritein(why, what, folder, statusfor(errno));
     const long max = fpathconf(out.dirfd, _PC_NAME_MAX);
     if (max > 0 && base.size() > static_cast<std::size_t>(max))
@@ -151,30 +153,43 @@ int plannew(outfile& out, const std::string& folder, const std::string& base,
     struct stat dir;
     fstat(out.dirfd, &dir);
     out.kind = OUTATOMIC;
-    out.base = base;
+    std::string name = base;
+    {
+        stophold hold;
+        out.base.swap(name); // (no allocation while stops are held off)
+    }
     out.seekable = true;
     // The folder's identity and the name in it (appended piece by piece:
     // GCC 12 warns falsely on a string built with +).
     out.id = inode(dir);
     out.id += '/';
     out.id += base;
+    out.place = inode(dir) + "/" + asfolded(out.dirfd, base);
     return 0;
 }
 
 // An existing regular file, open as out.pathfd: replaced atomically beside
 // its real self, through its folder's descriptor.
-int planreplace(outfile& out, const struct stat& st, const std::string& what, std::string& why) {
+int planreplace(outfile& out, int at, const std::string& given, const struct stat& st,
+                const std::string& what, std::string& why) {
     const std::string name = quoted(out.name);
     // Where the file really is: the name's own folder, unless the name is a
     // link; then the kernel's path of the file it reached.
-    std::string path = out.name;
+    std::string path = given;
     struct stat link;
-    if (lstat(out.name.c_str(), &link) != 0 || S_ISLNK(link.st_mode)) {
+    if (fstatat(at, given.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(link.st_mode)) {
         char real[PATH_MAX];
         const ssize_t n = readlink(fdpath(out.pathfd).c_str(), real, sizeof real - 1);
         if (n > 0) {
             path.assign(real, static_cast<std::size_t>(n));
-        } else if (!procmounted() && realpath(out.name.c_str(), real) != nullptr) {
+        } else if (n < 0 && errno == ENAMETOOLONG) {
+            // The kernel gives no path that long, and one resolved by hand
+            // could lead elsewhere by the time it is used.
+            return refuse(why,
+                          what + "cannot replace " + name + ": its real path is longer than " +
+                              "the system's limit of " + std::to_string(PATH_MAX) + " bytes",
+                          1);
+        } else if (!procmounted() && at == AT_FDCWD && realpath(given.c_str(), real) != nullptr) {
             path = real; // the kernel cannot be asked: the path as it resolves now
         } else {
             return cannotwrite(why, what, out.name, 1);
@@ -182,7 +197,7 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
         if (path[0] != '/') return refuse(why, what + name + " was deleted while being opened", 1);
     }
     if (st.st_nlink == 0) return refuse(why, what + name + " was deleted while being opened", 1);
-    out.dirfd = open(folderof(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    out.dirfd = openat(at, folderof(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (out.dirfd < 0) return cannotwritein(why, what, folderof(path), statusfor(errno));
     struct stat again, dir;
     if (fstat(out.dirfd, &dir) != 0 ||
@@ -207,9 +222,10 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
     if ((dir.st_mode & S_ISVTX) && me != 0 && me != st.st_uid && me != dir.st_uid)
         return refuse(why, what + "cannot replace " + name + ": " + std::strerror(EPERM), 1);
     out.kind = OUTATOMIC;
+    std::string base = basenameof(path);
     {
         stophold hold;
-        out.base = basenameof(path);
+        out.base.swap(base); // (no allocation while stops are held off)
     }
     out.exists = true;
     out.mode = st.st_mode & 0777; // (setuid and setgid dropped)
@@ -217,10 +233,104 @@ int planreplace(outfile& out, const struct stat& st, const std::string& what, st
     out.gid = static_cast<int>(st.st_gid);
     out.seekable = true;
     out.id = inode(st);
+    out.place = inode(dir) + "/" + asfolded(out.dirfd, out.base);
     return 0;
 }
 
+// Whether the folder open as dirfd folds case: a probe name of small
+// letters made there with O_EXCL (a stop removes it), looked up in capitals,
+// removed at once. The file system's type cannot tell (through FUSE a vfat
+// folder says "fuseblk"), nor inodes (there each spelling of one file shows
+// an inode of its own). false where no probe can be made.
+bool probefolding(int dirfd) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string probe = tempname(attempt);
+        for (char& c : probe)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        int fd = -1;
+        {
+            stophold hold;
+            fd = openat(dirfd, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) setprobe(dirfd, probe);
+        }
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        close(fd);
+        std::string capitals = probe;
+        for (char& c : capitals)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        struct stat st;
+        const bool folds = fstatat(dirfd, capitals.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        {
+            stophold hold;
+            unlinkat(dirfd, probe.c_str(), 0);
+            setprobe(-1, "");
+        }
+        return folds;
+    }
+    return false;
+}
+
+// Folders already asked whether they fold case, by identity.
+std::mutex foldlock;
+std::map<std::pair<dev_t, ino_t>, bool> folding;
+
 } // namespace
+
+bool foldscase(int dirfd) {
+    struct stat dir;
+    if (fstat(dirfd, &dir) != 0) return false;
+    std::lock_guard<std::mutex> hold(foldlock);
+    const auto known = folding.find({dir.st_dev, dir.st_ino});
+    if (known != folding.end()) return known->second;
+    // A folder that only grows would keep the probe: it is not asked.
+    bool folds = false;
+    if (!(folderflags(dirfd) & (FS_APPEND_FL | FS_IMMUTABLE_FL))) folds = probefolding(dirfd);
+    folding[{dir.st_dev, dir.st_ino}] = folds;
+    return folds;
+}
+
+bool samefolder(int a, int b) {
+    struct stat sa, sb;
+    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+    // Two spellings of one folder that folds case may show inodes of their
+    // own (FUSE's vfat): a probe made in one is looked for in the other.
+    if (sa.st_dev != sb.st_dev || !foldscase(a) || !foldscase(b)) return false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::string probe = tempname(attempt);
+        int fd = -1;
+        {
+            stophold hold;
+            fd = openat(a, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) setprobe(a, probe);
+        }
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        close(fd);
+        struct stat st;
+        const bool same = fstatat(b, probe.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        {
+            stophold hold;
+            unlinkat(a, probe.c_str(), 0);
+            setprobe(-1, "");
+        }
+        return same;
+    }
+    return false;
+}
+
+std::string asfolded(int dirfd, const std::string& name) {
+    if (!foldscase(dirfd)) return name;
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
 
 int statusfor(int error) {
     switch (error) {
@@ -257,70 +367,83 @@ std::string basenameof(const std::string& path) {
 }
 
 int planoutput(outfile& out, const std::string& option, const std::string& name, std::string& why) {
+    return planoutputin(out, option, AT_FDCWD, name, name, why);
+}
+
+int planoutputin(outfile& out, const std::string& option, int at, const std::string& name,
+                 const std::string& shown, std::string& why) {
     releaseoutput(out);
     out = outfile{};
     out.option = option;
-    out.name = name;
+    out.name = shown;
     const std::string what = "--" + option + ": ";
     if (name.empty()) return refuse(why, what + "an empty file name", 2);
     remember(out);
     if (name == "-") return plandescriptor(out, 1, what, why);
-    const int own = owndescriptor(name);
+    const int own = owndescriptor(at, name);
     if (own >= 0) return plandescriptor(out, own, what, why);
 
-    out.pathfd = open(name.c_str(), O_PATH | O_CLOEXEC);
+    out.pathfd = openat(at, name.c_str(), O_PATH | O_CLOEXEC);
     if (out.pathfd < 0 && errno == ENOENT) {
         struct stat link;
-        if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return plannew(out, folderof(name), basenameof(name), what, why);
+        if (fstatat(at, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode))
+            return plannew(out, at, folderof(name), basenameof(name), what, why);
         // A link to a file not there yet: as cp does, it is not written
         // through (the file it would make could not be taken back by a stop).
         // (Without /proc, a link such as /dev/stdout leads nowhere: say so.)
         char to[PATH_MAX];
-        const ssize_t n = procmounted() ? 0 : readlink(name.c_str(), to, sizeof to - 1);
+        const ssize_t n = procmounted() ? 0 : readlinkat(at, name.c_str(), to, sizeof to - 1);
         const bool intoproc =
             n > 0 && std::string(to, static_cast<std::size_t>(n)).rfind("/proc/", 0) == 0;
         return refuse(why,
-                      what + "not writing through dangling symlink " + quoted(name) +
+                      what + "not writing through dangling symlink " + quoted(shown) +
                           (intoproc ? " (/proc is not mounted)" : ""),
                       2);
     }
     if (out.pathfd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return cannotwritein(why, what, folderof(name), 2);
-        return cannotwrite(why, what, name, statusfor(errno));
+        if (errno == ENOENT || errno == ENOTDIR)
+            return cannotwritein(why, what, folderof(shown), 2);
+        return cannotwrite(why, what, shown, statusfor(errno));
     }
     struct stat st;
-    if (fstat(out.pathfd, &st) != 0) return cannotwrite(why, what, name, 1);
+    if (fstat(out.pathfd, &st) != 0) return cannotwrite(why, what, shown, 1);
     // The file of a descriptor the tool was given is that descriptor: any
     // name reached through a descriptor link, and any name of the file
     // standard output or error holds.
-    const bool magic = throughmagiclink(name);
+    const bool magic = throughmagiclink(at, name);
     out.descriptorname = magic;
     const int given = startdescriptor(st.st_dev, st.st_ino, magic);
     if (given >= 0 && (magic || given == 1 || given == 2)) {
         closefd(out.pathfd);
         return plandescriptor(out, given, what, why);
     }
-    if (S_ISDIR(st.st_mode)) return refuse(why, what + quoted(name) + " is a folder", 2);
-    if (S_ISREG(st.st_mode)) return planreplace(out, st, what, why);
-    if (S_ISBLK(st.st_mode)) return refuse(why, what + quoted(name) + " is a block device", 2);
+    if (S_ISDIR(st.st_mode)) return refuse(why, what + quoted(shown) + " is a folder", 2);
+    if (S_ISREG(st.st_mode)) return planreplace(out, at, name, st, what, why);
+    if (S_ISBLK(st.st_mode)) return refuse(why, what + quoted(shown) + " is a block device", 2);
     if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))
-        return refuse(why, what + quoted(name) + " is not a file, device or FIFO", 2);
+        return refuse(why, what + quoted(shown) + " is not a file, device or FIFO", 2);
     if (faccessat(AT_FDCWD, fdpath(out.pathfd).c_str(), W_OK, AT_EACCESS) != 0)
-        return cannotwrite(why, what, name, 1);
+        return cannotwrite(why, what, shown, 1);
     out.kind = OUTDIRECT;
     out.id = inode(st);
     if (S_ISCHR(st.st_mode)) {
         // A device is opened now, to tell a terminal; a FIFO when written,
         // since opening it waits for its reader.
         out.fd = open(fdpath(out.pathfd).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (out.fd < 0) return cannotwrite(why, what, name, 1);
+        if (out.fd < 0) return cannotwrite(why, what, shown, 1);
         if (isatty(out.fd))
-            return refuse(why, what + quoted(name) + ": will not write binary data to a terminal",
+            return refuse(why, what + quoted(shown) + ": will not write binary data to a terminal",
                           2);
         fcntl(out.fd, F_SETFL, fcntl(out.fd, F_GETFL) & ~O_NONBLOCK);
     }
     return 0;
+}
+
+bool sameplace(const outfile& a, const outfile& b) {
+    if (a.place.empty() || b.place.empty()) return false;
+    if (a.place == b.place) return true;
+    const std::string fa = asfolded(a.dirfd, a.base), fb = asfolded(b.dirfd, b.base);
+    return fa == fb && foldscase(a.dirfd) && samefolder(a.dirfd, b.dirfd);
 }
 
 std::string distinctoutputs(const std::vector<const outfile*>& outs) {
@@ -332,7 +455,7 @@ std::string distinctoutputs(const std::vector<const outfile*>& outs) {
             const outfile& b = *outs[j];
             if (a.name == "-" && b.name == "-")
                 return "--" + a.option + " and --" + b.option + ": only one output can be '-'";
-            if (ids[i] == ids[j])
+            if (ids[i] == ids[j] || sameplace(a, b))
                 return "--" + a.option + " and --" + b.option + ": " + quoted(a.name) + " and " +
                        quoted(b.name) + " are the same file";
         }

@@ -21,13 +21,21 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <sched.h>
 
 namespace {
 
-std::vector<outfile*> planned; // every output holding a descriptor or a file
+// Every output holding a descriptor or a file: a fixed table, since nothing
+// may allocate while the stop signals are held off (a stop handler that
+// interrupted an allocation on another thread would wait for it for ever).
+// Six outputs and the frame being written are the most a run plans at once.
+outfile* planned[64];
+std::size_t nplanned = 0;
 
 // The bookkeeping (the planned list, temporary names, folders) changes
 // under books, one thread at a time, with the stop signals held off in that
@@ -41,8 +49,14 @@ std::atomic<bool> stopping{false};
 
 void forget(outfile& out) {
     stophold hold;
-    planned.erase(std::remove(planned.begin(), planned.end(), &out), planned.end());
+    nplanned = static_cast<std::size_t>(std::remove(planned, planned + nplanned, &out) - planned);
 }
+
+// The probe name a folder is asked with (see foldscase), while it exists.
+int probedir = -1;
+char probe[64];
+
+} // namespace
 
 // A fresh name for a temporary file: ".chromasweep-" and six letters from
 // the kernel's random bytes (never the automaton's seeded source, which would
@@ -62,6 +76,13 @@ std::string tempname(int attempt) {
     return temp;
 }
 
+void setprobe(int dirfd, const std::string& name) {
+    probedir = dirfd;
+    std::snprintf(probe, sizeof probe, "%s", name.c_str());
+}
+
+namespace {
+
 // Opens the file an atomic output is written into, in its folder, made with
 // mode: an unnamed one (O_TMPFILE) where the file system and /proc allow
 // linking it in later, else a named temporary file.
@@ -80,7 +101,7 @@ int opentemp(outfile& out, unsigned mode) {
             openat(out.dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (named >= 0) {
             stophold hold;
-            out.temp = temp;
+            out.temp.swap(temp);
             return named;
         }
         if (errno != EEXIST) return -1;
@@ -124,11 +145,12 @@ bool linktemp(outfile& out) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = tempname(attempt);
         bool linked = false;
+        const std::string from = fdpath(out.tmpfd);
         {
             stophold hold;
-            linked = linkat(AT_FDCWD, fdpath(out.tmpfd).c_str(), out.dirfd, temp.c_str(),
-                            AT_SYMLINK_FOLLOW) == 0;
-            if (linked) out.temp = temp;
+            linked =
+                linkat(AT_FDCWD, from.c_str(), out.dirfd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (linked) out.temp.swap(temp);
         }
         if (linked) {
             closefd(out.tmpfd);
@@ -139,26 +161,100 @@ bool linktemp(outfile& out) {
     return false;
 }
 
-// Links a finished unnamed file straight to its name when that name is
-// still free: a new file needs no temporary name. false (nothing changed)
-// otherwise.
-bool linknew(outfile& out) {
-    if (out.tmpfd < 0 || out.exists) return false;
-    if (linkat(AT_FDCWD, fdpath(out.tmpfd).c_str(), out.dirfd, out.base.c_str(),
-               AT_SYMLINK_FOLLOW) != 0)
-        return false;
-    closefd(out.tmpfd);
-    return true;
-}
-
 void removetemp(outfile& out) {
     {
         stophold hold;
         if (!out.temp.empty() && out.dirfd >= 0) unlinkat(out.dirfd, out.temp.c_str(), 0);
         out.temp.clear();
+        if (out.claimed && out.dirfd >= 0) unlinkat(out.dirfd, out.base.c_str(), 0);
+        out.claimed = false;
     }
     closefd(out.tmpfd); // an unnamed file is gone with its last descriptor
     out.finished = false;
+}
+
+// Gives a finished new output its name without ever replacing what is
+// there: the unnamed file is linked in; a named temporary is renamed with
+// RENAME_NOREPLACE, or else linked and its temporary name removed, or, where
+// the file system offers neither (FUSE's vfat), renamed over a placeholder
+// of its own taken with O_EXCL (a stop in between removes it). false with
+// errno set (EEXIST: the name is taken).
+bool namenew(outfile& out) {
+    if (out.tmpfd >= 0) {
+        if (linkat(AT_FDCWD, fdpath(out.tmpfd).c_str(), out.dirfd, out.base.c_str(),
+                   AT_SYMLINK_FOLLOW) != 0)
+            return false;
+        closefd(out.tmpfd);
+        return true;
+    }
+    int error = 0;
+    bool named = false;
+    {
+        stophold hold;
+        named = renameat2(out.dirfd, out.temp.c_str(), out.dirfd, out.base.c_str(),
+                          RENAME_NOREPLACE) == 0;
+        error = errno;
+        if (named) out.temp.clear();
+    }
+    if (named) return true;
+    if (error == EEXIST) return errno = error, false;
+    if (linkat(out.dirfd, out.temp.c_str(), out.dirfd, out.base.c_str(), 0) == 0) {
+        removetemp(out);
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    {
+        stophold hold;
+        const int fd =
+            openat(out.dirfd, out.base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        close(fd);
+        out.claimed = true;
+    }
+    {
+        stophold hold;
+        named = renameat(out.dirfd, out.temp.c_str(), out.dirfd, out.base.c_str()) == 0;
+        error = errno;
+        if (named) out.temp.clear(), out.claimed = false;
+    }
+    errno = error;
+    return named;
+}
+
+// Renames a finished replacement over the file it replaces. false with
+// errno set.
+bool namereplacement(outfile& out) {
+    if (!linktemp(out)) return false;
+    // The rename and what it changes in the bookkeeping together, as the
+    // stop handler sees them.
+    int error = 0;
+    bool renamed = false;
+    {
+        stophold hold;
+        renamed = renameat(out.dirfd, out.temp.c_str(), out.dirfd, out.base.c_str()) == 0;
+        error = errno;
+        if (renamed) out.temp.clear();
+    }
+    errno = error;
+    return renamed;
+}
+
+// What a new output was named as, to take it back if a later one fails.
+struct madename {
+    outfile* out;
+    struct stat st;
+};
+
+// Why the new output out could not take its name, which is taken (EEXIST):
+// by another output of this run (names the folder takes for one), or by a
+// file that appeared while the run went on.
+std::string takenwhy(const outfile& out, const std::vector<madename>& made) {
+    for (const madename& m : made)
+        if (sameplace(*m.out, out))
+            return "--" + m.out->option + " and --" + out.option + ": " + quoted(m.out->name) +
+                   " and " + quoted(out.name) + " are the same file";
+    return "cannot write " + quoted(out.name) +
+           ": a file of that name appeared while the tool was running";
 }
 
 } // namespace
@@ -182,7 +278,8 @@ stophold::~stophold() {
 
 void remember(outfile& out) {
     stophold hold;
-    planned.push_back(&out);
+    if (nplanned == std::size(planned)) std::abort(); // more outputs at once than a run has
+    planned[nplanned++] = &out;
 }
 
 std::string fdpath(int fd) {
@@ -248,27 +345,41 @@ bool finishoutput(outfile& out, bool ok) {
 }
 
 int commitoutputs(const std::vector<outfile*>& outs, std::string& why) {
-    std::string replaced;
+    // The new names first: they can be taken back, so a clash among them
+    // leaves every old file as it was.
+    std::vector<madename> made;
     int status = 0;
     for (outfile* out : outs) {
-        if (!out->finished) continue;
-        bool renamed = false;
-        if (status == 0 && linknew(*out)) {
-            renamed = true;
-        } else if (status == 0 && linktemp(*out)) {
-            // The rename and what it changes in the bookkeeping together,
-            // as the stop handler sees them.
-            int error = 0;
-            {
-                stophold hold;
-                renamed =
-                    renameat(out->dirfd, out->temp.c_str(), out->dirfd, out->base.c_str()) == 0;
-                error = errno;
-                if (renamed) out->temp.clear();
-            }
-            errno = error;
+        if (!out->finished || out->exists || status != 0) continue;
+        if (namenew(*out)) {
+            out->finished = false;
+            madename m{out, {}};
+            if (fstatat(out->dirfd, out->base.c_str(), &m.st, AT_SYMLINK_NOFOLLOW) != 0)
+                m.st.st_ino = 0;
+            made.push_back(m);
+            continue;
         }
-        if (renamed) {
+        why = errno == EEXIST ? takenwhy(*out, made)
+                              : "cannot write " + quoted(out->name) + ": " + std::strerror(errno);
+        status = 1;
+    }
+    if (status != 0) {
+        // Each name made is taken back while it is still the file made.
+        for (const madename& m : made) {
+            struct stat now;
+            if (m.st.st_ino != 0 &&
+                fstatat(m.out->dirfd, m.out->base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                now.st_dev == m.st.st_dev && now.st_ino == m.st.st_ino)
+                unlinkat(m.out->dirfd, m.out->base.c_str(), 0);
+        }
+        for (outfile* out : outs)
+            if (out->finished) removetemp(*out);
+        return status;
+    }
+    std::string replaced;
+    for (outfile* out : outs) {
+        if (!out->finished) continue;
+        if (status == 0 && namereplacement(*out)) {
             out->finished = false;
             replaced += (replaced.empty() ? "" : ", ") + quoted(out->name);
             continue;
@@ -297,7 +408,7 @@ void releaseoutput(outfile& out) {
 }
 
 void abandonoutputs() {
-    while (!planned.empty()) releaseoutput(*planned.back());
+    while (nplanned > 0) releaseoutput(*planned[nplanned - 1]);
 }
 
 void stopnow() {
@@ -308,6 +419,10 @@ void stopnow() {
     // Only what changes under a stophold is read: a temporary name, and the
     // folder it is in, which was set before the name was (an output being
     // planned on another thread may be changing its other fields).
-    for (const outfile* out : planned)
+    for (std::size_t k = 0; k < nplanned; ++k) {
+        const outfile* out = planned[k];
         if (!out->temp.empty()) unlinkat(out->dirfd, out->temp.c_str(), 0);
+        if (out->claimed) unlinkat(out->dirfd, out->base.c_str(), 0);
+    }
+    if (probedir >= 0) unlinkat(probedir, probe, 0);
 }

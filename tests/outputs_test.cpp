@@ -222,6 +222,16 @@ TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
         {"a frame linked to a device", "mkdir col && ln -s /dev/null col/frame-00002.png",
          "--frames col", false, 2, ": a frame is a file of its folder", ""},
         {"frames onto a file", "printf old >f", "--frames f", false, 2, "'f' is not a folder", "f"},
+        {"another output named as the frames folder to be made", "", "--frames out --png out",
+         false, 2, "--frames and --png: 'out' is the frames folder", "", "out"},
+        {"a link to a file whose real path is longer than PATH_MAX",
+         "d=$(printf '%0200d' 0); r12=$(printf \"$d/%.0s\" $(seq 12)); "
+         "r13=$(printf \"$d/%.0s\" $(seq 13)); bash -c \"mkdir -p $r12 && cd $r12 && "
+         "mkdir -p $r13 && printf old >${r13}f && ln -s ${r13}f M\" && ln -s ${r12}M LINK",
+         "--png LINK", false, 1,
+         "--png: cannot replace 'LINK': its real path is longer than the system's limit of 4096 "
+         "bytes",
+         "LINK"},
         {"another output as a frame", "mkdir col && printf old >col/frame-00002.png",
          "--frames col --gif col/frame-00002.png", false, 2, "is one of the frames",
          "col/frame-00002.png"},
@@ -543,4 +553,109 @@ TEST_F(headlesstest, AppendOnlyFolder) {
     EXPECT_EQ(old, "old");
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(there, (std::vector<std::string>{"new.png", "old.png"}));
+}
+
+namespace {
+
+// A folder that folds case as vfat does, through FUSE (fusefat on an image
+// in the test's folder), where /dev/fuse can be had; "" elsewhere, with why.
+std::string mountfat(const headlesstest& t, std::string& why) {
+    if (access("/dev/fuse", R_OK | W_OK) != 0 || t.shell("command -v fusefat >/dev/null") != 0 ||
+        t.shell("command -v mkfs.vfat >/dev/null") != 0) {
+        why = "no FUSE here (fusefat, mkfs.vfat and a usable /dev/fuse)";
+        return "";
+    }
+    if (t.shell("mkfs.vfat -C fat.img 32768 >/dev/null && mkdir fat && "
+                "fusefat -o rw+ fat.img fat >/dev/null 2>&1") != 0) {
+        why = "fusefat cannot mount an image here";
+        return "";
+    }
+    return (t.dir / "fat").string();
+}
+
+} // namespace
+
+// In a folder that folds case, names differing only in case are one file:
+// refused before any work, whether the file is there or not; and a file that
+// appears at a new output's name while the run goes on survives it (the run
+// fails, leaving nothing of its own), there and in an ordinary folder.
+TEST_F(headlesstest, NamesMeetAsTheirFolderComparesThem) {
+    std::string why;
+    const std::string fat = mountfat(*this, why);
+    if (fat.empty()) GTEST_SKIP() << why;
+    const struct {
+        const char* what;
+        std::string setup, args;
+        int status;
+        std::string err;
+    } refused[] = {
+        {"two new names", "", "--png a.png --gif A.PNG", 2,
+         "--png and --gif: 'a.png' and 'A.PNG' are the same file"},
+        {"a file there and its other case", "printf old >a.png", "--png a.png --grid A.PNG", 2,
+         "are the same file"},
+        {"one folder in two cases", "mkdir sub", "--png sub/a.png --gif SUB/A.png", 2,
+         "are the same file"},
+        {"a frame in the folder's other case", "mkdir fr", "--frames fr --png FR/FRAME-00001.PNG",
+         2, "is one of the frames"},
+        {"the frames folder to be made", "", "--frames out --png OUT", 2, "is the frames folder"},
+    };
+    for (const auto& r : refused) {
+        shell("rm -rf fat/* fat/.[!.]*");
+        if (!r.setup.empty()) {
+            ASSERT_EQ(shell("cd fat && " + r.setup), 0) << r.what;
+        }
+        const int status = shell("cd fat && \"$T\" " + RUN + r.args + " 2>../err");
+        const std::string err = slurp(dir / "err");
+        EXPECT_EQ(status, r.status) << r.what << ": " << err;
+        EXPECT_NE(err.find(r.err), std::string::npos) << r.what << ": " << err;
+        EXPECT_EQ(shell("cd fat && test \"$(ls -A | tr '\\n' ' ')\" = \"$(ls -A | grep -v "
+                        "chromasweep | tr '\\n' ' ')\""),
+                  0)
+            << r.what << ": a probe or temporary file left";
+        if (r.setup.find("a.png") != std::string::npos) {
+            EXPECT_EQ(slurp(fs::path(fat) / "a.png"), "old") << r.what;
+        }
+    }
+    // A name taken while running: in the FUSE folder (no O_TMPFILE, no
+    // hard links: a placeholder is taken) and in an ordinary one.
+    for (const std::string& where : {fat, dir.string() + "/plain"}) {
+        shell("rm -rf fat/* fat/.[!.]* plain && mkdir -p plain");
+        // (made once the run is under way: its first frame is there)
+        const int status =
+            shell("cd '" + where + "' && { \"$T\" " + LONGRUN +
+                  "--generations 600 --every 100 --frames fr --png new.png 2>'" + dir.string() +
+                  "/err' & p=$!; until [ -e fr/frame-00100.png ]; do "
+                  "sleep 0.01; done; printf mine >NEW.PNG; "
+                  "[ -e new.png ] || mv NEW.PNG new.png; wait $p; }");
+        const std::string err = slurp(dir / "err");
+        EXPECT_EQ(status, 1) << where << ": " << err;
+        EXPECT_NE(err.find("cannot write 'new.png': a file of that name appeared while the tool "
+                           "was running"),
+                  std::string::npos)
+            << where << ": " << err;
+        EXPECT_EQ(slurp(fs::path(where) / "new.png"), "mine") << where;
+        EXPECT_EQ(
+            shell("cd '" + where + "' && rm -r fr && test \"$(ls -A | tr A-Z a-z)\" = new.png"), 0)
+            << where << ": more left than the file made meanwhile";
+    }
+    shell("fusermount -u fat");
+}
+
+// The frames folder is the folder first opened: moved away mid-run and a
+// link put at its name, every frame still lands in it; and a folder the run
+// made, moved away and replaced by another at its name, leaves the new one
+// standing when the run stops.
+TEST_F(headlesstest, FramesFolderIsKnownByWhatItIs) {
+    ASSERT_EQ(shell("mkdir other && { \"$T\" --seed 1 --generations 300 --quiet --frames fr "
+                    "2>err & p=$!; sleep 1; mv fr moved; ln -s other fr; wait $p; }"),
+              0)
+        << slurp(dir / "err");
+    EXPECT_EQ(shell("test $(ls moved | wc -l) = 300 && test -z \"$(ls other)\""), 0)
+        << "split between the folders";
+    shell("rm -rf ./*");
+    const int status = shell("{ env --default-signal \"$T\" " + LONGRUN +
+                             "--frames fr 2>err & p=$!; while [ ! -d fr ]; do sleep 0.01; done; "
+                             "mv fr moved; mkdir fr; kill -INT $p; wait $p; }");
+    EXPECT_EQ(status, 130) << slurp(dir / "err");
+    EXPECT_TRUE(fs::is_directory(dir / "fr")) << "the folder put in its place was removed";
 }
