@@ -19,15 +19,28 @@ for size in 16 22 24 32 48 64 128 256; do
   [ "$got" = "PNG ${size}x$size" ] || fail "icon $size is $got"
 done
 # Installed under a prefix given only when installing, the MATE theme names
-# the saver that install put there.
+# the saver that install put there, quoted as desktop files quote: a prefix
+# with a space, quotes and a $ still validates, and GIO launches the saver
+# from it (a stand-in that notes its arguments, so no display is needed).
 if [ -n "${BUILD:-}" ]; then
-  prefix=$(mktemp -d)
-  cmake --install "$BUILD" --prefix "$prefix" --component main >/dev/null || fail "cmake --install"
+  top=$(mktemp -d)
+  prefix="$top/my \"odd\" \$prefix's"
+  cmake --install "$BUILD" --prefix "$prefix" --component main >/dev/null ||
+    { rm -rf "$top"; fail "cmake --install"; }
   theme="$prefix/share/applications/screensavers/chromasweep-saver.desktop"
-  exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$theme")
-  [ "$exec" = "$prefix/libexec/xscreensaver/chromasweep-saver" ] && [ -x "$exec" ] ||
-    { rm -rf "$prefix"; fail "the theme runs '$exec'"; }
-  rm -rf "$prefix"
+  out=$(desktop-file-validate "$theme" 2>&1) || { rm -rf "$top"; fail "installed theme: $out"; }
+  saver="$prefix/libexec/xscreensaver/chromasweep-saver"
+  [ -x "$saver" ] || { rm -rf "$top"; fail "no saver at $saver"; }
+  printf '#!/bin/sh\nprintf "%%s|" "$0" "$@" >"%s/launched"\n' "$top" >"$saver"
+  if command -v gio >/dev/null; then
+    gio launch "$theme" >/dev/null 2>&1 || { rm -rf "$top"; fail "gio cannot launch the theme: $(grep ^Exec "$theme")"; }
+    for _ in $(seq 100); do [ -s "$top/launched" ] && break; sleep 0.05; done
+    [ "$(cat "$top/launched" 2>/dev/null)" = "$saver|--root|" ] ||
+      { rm -rf "$top"; fail "the theme ran '$(cat "$top/launched" 2>/dev/null)'"; }
+  else
+    echo "skipped launching the theme: no gio (libglib2.0-bin)"
+  fi
+  rm -rf "$top"
 fi
 # The man pages: mandoc and groff read them without a warning (the date in
 # the form mandoc reads, no line over its limit).
