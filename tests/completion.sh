@@ -20,8 +20,11 @@ for pair in "chromasweep $PROGRAM" "chromasweep-headless $HEADLESS" "chromasweep
   read -r name program <<<"$pair"
   [ -s "$COMPLETIONS/$name" ] || fail "no completion for $name"
   bash -c ". '$COMPLETIONS/$name' && complete -p $name" >/dev/null 2>&1 || fail "bash does not take $name's"
-  want=$("$program" --help | grep -E '^  --[a-z]' | sed -E 's/^  (--[a-z-]+).*/\1/' | sort)
-  got=$(offers "$name" -- | sort)
+  want=$("$program" --help | grep -E '^  --[a-z]' | sed -E 's/^  (--[a-z-]+).*/\1/')
+  # The saver takes one-dash forms as XScreenSaver's hacks do: offered too.
+  [ "$name" = chromasweep-saver ] && want=$(printf '%s\n' $want ${want//--/-})
+  want=$(sort <<<"$want")
+  got=$(offers "$name" - | sort)
   [ "$got" = "$want" ] || fail "$name offers: $(echo $got) (--help: $(echo $want))"
   [ "$(sort <<<"$got" | uniq -d)" = "" ] || fail "$name offers an option twice"
 done
