@@ -14,6 +14,7 @@
 // libraries pull in over a hundred others, whose start-up alone would
 // multiply the memory of every run.
 #include "platform/cpus.h"
+#include "platform/memoryroom.h"
 #include "record/record.h"
 
 extern "C" {
@@ -28,11 +29,17 @@ extern "C" {
 #include <signal.h>
 #include <strings.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <system_error>
@@ -140,9 +147,27 @@ std::int64_t seekfile(void* opaque, std::int64_t offset, int whence) {
     return ftello(f) - v.start;
 }
 
+// libvpx answers a failed allocation with a generic error (FFmpeg's
+// wrapper turns it into "Invalid argument" or "Invalid data"), saying what
+// it was only in its log line; the line is noted on the thread it came from.
+thread_local bool outofmemory = false;
+
+void logline(void* context, int level, const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, copy);
+    va_end(copy);
+    if (std::strstr(line, "Memory allocation error") != nullptr ||
+        std::strstr(line, "Cannot allocate memory") != nullptr)
+        outofmemory = true;
+    av_log_default_callback(context, level, format, args);
+}
+
 bool failed(const char* what, int error, std::string& why) {
     char text[AV_ERROR_MAX_STRING_SIZE] = "";
-    av_strerror(error, text, sizeof text);
+    av_strerror(outofmemory && error ? AVERROR(ENOMEM) : error, text, sizeof text);
+    outofmemory = false;
     why = std::string("video: ") + what + (error ? std::string(": ") + text : "");
     return false;
 }
@@ -441,13 +466,44 @@ void coder(int w) {
     av_packet_free(&packet);
 }
 
+// What one VP9 encoder with its converter takes, by scale (1 to 8), in MB:
+// resident, and address space, each the peak with two coders less the peak
+// with one, recording 60 generations of seed 77
+// (bench/encoder_memory.sh build), with a tenth more for safety.
+const int encoderresident[8] = {80, 180, 400, 540, 910, 1170, 1630, 1960};
+const int encoderaddress[8] = {150, 150, 455, 570, 970, 1375, 1805, 2110};
+
+// How many encoders fit in room, the memory left under the limits in force;
+// 0 when not even one does (why then says so).
+int encodersfitting(int scale, const memoryroom& room, std::string& why) {
+    const long long mb = 1024 * 1024;
+    const long long resident = encoderresident[scale - 1] * mb;
+    const long long address = encoderaddress[scale - 1] * mb;
+    int n = 128;
+    if (room.resident >= 0) n = std::min<long long>(n, room.resident / resident);
+    if (room.address >= 0) n = std::min<long long>(n, room.address / address);
+    if (n >= 1) return n;
+    const bool cgroup = room.resident >= 0 && room.resident < resident;
+    why = "video: a WebM encoder at --scale " + std::to_string(scale) + " takes about " +
+          std::to_string((cgroup ? resident : address) / mb) + " MB of " +
+          (cgroup ? "memory" : "address space") + ", and only " +
+          std::to_string((cgroup ? room.resident : room.address) / mb) + " MB is left under " +
+          (cgroup ? "the memory limit of this process's control group"
+                  : "its RLIMIT_AS (ulimit -v)") +
+          ": record at a smaller --scale, or as .mkv";
+    return 0;
+}
+
 // Starts the coders with every signal blocked (stop signals are the
 // automaton's thread's to handle).
 bool startcoders(std::string& why) {
     // An encoder of the largest frames (scale 8) holds about 1.8 GB: two
-    // of them at most there, three at 6, four up to 5.
+    // of them at most there, three at 6, four up to 5; and no more than the
+    // memory left under the limits in force holds.
     const int scale = v.width / GRIDWIDTH;
-    v.coders = std::max(1, std::min({usablecpus(), 4, 128 / (scale * scale)}));
+    const int fitting = encodersfitting(scale, roomleft(), why);
+    if (fitting == 0) return false;
+    v.coders = std::max(1, std::min({usablecpus(), 4, 128 / (scale * scale), fitting}));
     v.chunkframes = keyframedistance(v.fps, true);
     sigset_t all, old;
     sigfillset(&all);
@@ -505,6 +561,7 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     v.height = GRIDHEIGHT * scale;
     v.fps = fps;
     av_log_set_level(AV_LOG_ERROR);
+    av_log_set_callback(logline);
     int r = avformat_alloc_output_context2(&v.format, nullptr, v.kind->muxer, nullptr);
     if (r < 0) return failed("container", r, why);
     const int size = 1 << 16;
@@ -519,7 +576,9 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     v.stream = avformat_new_stream(v.format, nullptr);
     if (v.stream == nullptr) return failed("no memory", 0, why);
     // The stream's parameters are its encoder's (a chunked recording's
-    // encoders are all alike: the first chunk's is opened for them).
+    // encoders are all alike: the first chunk's is opened for them, once
+    // it is known that one fits in the memory left).
+    if (v.kind->chunked && encodersfitting(scale, roomleft(), why) == 0) return false;
     v.codec = openencoder(why);
     if (v.codec == nullptr) return false;
     r = avcodec_parameters_from_context(v.stream->codecpar, v.codec);

@@ -471,6 +471,75 @@ TEST_F(headlesstest, StopSignalEndsEveryCodecAtTheLargestScale) {
 }
 #endif
 
+#ifdef CHROMASWEEP_VIDEO
+// A memory control group of the test's own below the process's (v2 or v1),
+// limited to limit bytes: the folder whose cgroup.procs takes a process;
+// "" where none can be made here, with why.
+std::string memorygroup(long long limit, std::string& why) {
+    std::ifstream groups("/proc/self/cgroup");
+    for (std::string line; std::getline(groups, line);) {
+        const std::size_t a = line.find(':'), b = line.find(':', a + 1);
+        const std::string controllers = "," + line.substr(a + 1, b - a - 1) + ",";
+        std::string base, file;
+        if (controllers == ",,") {
+            base = "/sys/fs/cgroup", file = "memory.max";
+        } else if (controllers.find(",memory,") != std::string::npos) {
+            base = "/sys/fs/cgroup/memory", file = "memory.limit_in_bytes";
+        } else {
+            continue;
+        }
+        std::string path = line.substr(b + 1);
+        if (!fs::is_directory(base + path)) path = "/";
+        const std::string group =
+            base + (path == "/" ? "" : path) + "/chromasweep-test-" + std::to_string(getpid());
+        if (!fs::create_directory(group) && !fs::is_directory(group)) continue;
+        std::ofstream(group + "/" + file) << limit;
+        std::ifstream back(group + "/" + file);
+        long long got = 0;
+        if (back >> got && got > 0 && got <= limit) return group;
+        rmdir(group.c_str());
+    }
+    why = "no memory control group can be made here (needs root and a writable cgroup)";
+    return "";
+}
+
+// Under a memory limit the WebM encoders are as many as fit: a run records,
+// and where not even one encoder fits, it is refused with the figures
+// before it starts, leaving nothing.
+TEST_F(headlesstest, WebmEncodersFitTheMemoryLimit) {
+    std::string why;
+    const long long limit = 600LL << 20;
+    const std::string group = memorygroup(limit, why);
+    if (group.empty()) GTEST_SKIP() << why;
+    const struct {
+        const char* args;
+        int status;
+        std::string err;
+    } rows[] = {
+        {"--generations 70 --video a.webm", 0, ""},
+        {"--generations 70 --scale 8 --video a.webm", 1,
+         "cannot write 'a.webm': video: a WebM encoder at --scale 8 takes about 1960 MB of "
+         "memory, and only "},
+    };
+    for (const auto& r : rows) {
+        const int status = shell("sh -c 'echo $$ >\"$0/cgroup.procs\" && exec \"$T\" --seed 1 "
+                                 "--quiet " +
+                                 std::string(r.args) + " 2>err' '" + group + "'");
+        const std::string err = slurp(dir / "err");
+        EXPECT_EQ(status, r.status) << r.args << ": " << err;
+        if (r.status == 0) {
+            EXPECT_GT(fs::file_size(dir / "a.webm"), 0u) << r.args;
+        } else {
+            EXPECT_NE(err.find(r.err), std::string::npos) << r.args << ": " << err;
+            EXPECT_NE(err.find(" MB is left under the memory limit"), std::string::npos) << err;
+            EXPECT_FALSE(fs::exists(dir / "a.webm")) << r.args;
+        }
+        fs::remove(dir / "a.webm");
+    }
+    rmdir(group.c_str());
+}
+#endif
+
 // SIGTERM ends a run whose reader has stopped reading, and the cut stream
 // has no trailer: its reader can tell. (How soon: bench/stop_measure.sh.)
 TEST_F(headlesstest, StopSignalCutsAStalledStream) {
