@@ -53,6 +53,8 @@ struct saverstate {
     int shift[3] = {0, 0, 0};  // where red, green and blue go in a pixel
     unsigned long mask[3] = {0, 0, 0};
     GC gc = nullptr;
+    GC textgc = nullptr; // the corner's text: the server's fixed font
+    XFontStruct* font = nullptr;
     XImage* image = nullptr;           // the picture's rectangle, reused
     std::vector<char> pixels;          // its memory (not Xlib's: freed here)
     int modewidth = 0, modeheight = 0; // the mode's, from open()
@@ -235,7 +237,27 @@ screenrect visiblepart() {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-void savershow() {
+// Draws text in the bottom left corner of the part that shows, white on
+// black, in the X server's own fixed font (as the hacks show their rate).
+void cornertext(const char* text) {
+    if (s.font == nullptr) {
+        s.font = XLoadQueryFont(s.x, "fixed");
+        if (s.font == nullptr) return;
+        XGCValues v{};
+        v.foreground = pixelof(255, 255, 255);
+        v.background = pixelof(0, 0, 0);
+        v.font = s.font->fid;
+        v.graphics_exposures = False;
+        s.textgc = XCreateGC(s.x, s.window,
+                             GCForeground | GCBackground | GCFont | GCGraphicsExposures, &v);
+    }
+    const screenrect seen = visiblepart();
+    const int n = static_cast<int>(std::strlen(text));
+    XDrawImageString(s.x, s.window, s.textgc, seen.x + 6, seen.y + seen.h - s.font->descent - 6,
+                     text, n);
+}
+
+void savershow(const char* corner) {
     if (s.x == nullptr || s.gone) return;
     const picturefit fit = fitpicture(s.modewidth, s.modeheight, s.width, s.height);
     const int w = fit.dest.w, h = fit.dest.h;
@@ -303,6 +325,7 @@ void savershow() {
     }
     XPutImage(s.x, s.window, s.gc, s.image, 0, 0, ix0, iy0, static_cast<unsigned>(iw),
               static_cast<unsigned>(ih));
+    if (corner != nullptr) cornertext(corner);
     XSync(s.x, False);
 }
 
@@ -346,6 +369,10 @@ void saverdisconnect() {
         s.image = nullptr;
     }
     if (s.gc != nullptr) XFreeGC(s.x, s.gc);
+    if (s.textgc != nullptr) XFreeGC(s.x, s.textgc);
+    if (s.font != nullptr) XFreeFont(s.x, s.font);
+    s.gc = s.textgc = nullptr;
+    s.font = nullptr;
     if (s.own && !s.gone) XDestroyWindow(s.x, s.window);
     XCloseDisplay(s.x);
     s.x = nullptr;

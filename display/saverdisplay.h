@@ -21,8 +21,9 @@ int saverconnect(int target, unsigned long windowid);
 
 // Draws the screen memory through the palette into the window, fitted to
 // its current size as the program's window is (4:3, black bars, even
-// pixels), scaled down smoothly in windows smaller than the picture.
-void savershow();
+// pixels), scaled down smoothly in windows smaller than the picture; with
+// corner, that text over the picture's bottom left corner (the frame rate).
+void savershow(const char* corner = nullptr);
 
 // Handles the window's events for up to ms milliseconds, or until wakefd is
 // readable: resizes are followed, exposed parts drawn again. 1 when the

@@ -35,7 +35,20 @@ const char* const PROGRAM = "chromasweep-saver";
 
 // The command line, one row per option: the table drives getopt_long_only
 // (XScreenSaver's modules take -root as well as --root) and --help alike.
-enum optionid { WINDOWID = 1, ROOT, WINDOW, DELAY, EVERY, SEED, RESTART };
+enum optionid {
+    WINDOWID = 1,
+    ROOT,
+    WINDOW,
+    DELAY,
+    EVERY,
+    SEED,
+    RESTART,
+    FPS,
+    NOFPS,
+    DISPLAYNAME,
+    IGNORED,
+    IGNOREDVALUE
+};
 const optionrow optiontable[] = {
     {"window-id", "ID", WINDOWID,
      "draw in the X window ID (decimal or 0x hex); else in\n"
@@ -52,6 +65,17 @@ const optionrow optiontable[] = {
     {"restart", "N", RESTART,
      "after N generations start again with the next seed\n(0: never; default 3000)", 0,
      2147483647L},
+    {"fps", nullptr, FPS, "show the frames a second in a corner, as the hacks do"},
+    {"no-fps", nullptr, NOFPS, "do not (the default)"},
+    {"display", "DISPLAY", DISPLAYNAME, "the X display to draw on (default: $DISPLAY)"},
+    // XScreenSaver's other common options, which a programs: line may
+    // carry: meaningless here (the picture is always in colour, in the
+    // screen's own visual), taken and ignored.
+    {"mono", nullptr, IGNORED, "ignored (XScreenSaver's common option)"},
+    {"install", nullptr, IGNORED, "ignored (XScreenSaver's common option)"},
+    {"noinstall", nullptr, IGNORED, "ignored (XScreenSaver's common option)"},
+    {"pair", nullptr, IGNORED, "ignored (XScreenSaver's common option)"},
+    {"visual", "VISUAL", IGNOREDVALUE, "ignored (XScreenSaver's common option)"},
     {"help", nullptr, OPTIONHELP, "this text"},
     {"version", nullptr, OPTIONVERSION, "the version"},
 };
@@ -64,6 +88,7 @@ struct options {
     long delay = 500000, every = 5, restart = 3000;
     bool seeded = false;
     long seed = 0;
+    bool fps = false;
 };
 options opt;
 
@@ -137,6 +162,15 @@ bool take(int id, const char* value, long number, std::string& why) {
     case RESTART:
         opt.restart = number;
         break;
+    case FPS:
+        opt.fps = true;
+        break;
+    case NOFPS:
+        opt.fps = false;
+        break;
+    case DISPLAYNAME:
+        setenv("DISPLAY", value, 1);
+        break;
     }
     return true;
 }
@@ -159,6 +193,22 @@ void parse(int argc, char** argv) {
         if (!windownumber(env, "XSCREENSAVER_WINDOW", opt.windowid, why)) usageerror(why);
         opt.target = SAVERGIVEN;
     }
+}
+
+// "FPS: N.N", the frames shown a second, counted over about a second and
+// updated about once a second (as XScreenSaver's hacks show theirs).
+const char* framerate(std::chrono::steady_clock::time_point now) {
+    static char text[32] = "FPS: -";
+    static std::chrono::steady_clock::time_point since = now;
+    static long frames = 0;
+    ++frames;
+    const double seconds = std::chrono::duration<double>(now - since).count();
+    if (seconds >= 1.0) {
+        std::snprintf(text, sizeof text, "FPS: %.1f", double(frames) / seconds);
+        frames = 0;
+        since = now;
+    }
+    return text;
 }
 
 void onstop() {
@@ -212,7 +262,7 @@ int main(int argc, char** argv) {
             ++since;
         }
         if (stopped) break;
-        savershow();
+        savershow(opt.fps ? framerate(clock::now()) : nullptr);
         const auto now = clock::now();
         next = nextdue(next, std::chrono::microseconds(opt.delay), now, clock::duration::zero());
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);

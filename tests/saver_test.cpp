@@ -24,8 +24,11 @@ TEST(saversettings, SettingsFileNamesEveryOption) {
     ASSERT_EQ(pclose(p), 0);
     const std::string xml = headlesstest::slurp(SAVERXML);
     ASSERT_FALSE(xml.empty());
-    // The daemon's own options and the program's get no widget.
-    const std::vector<std::string> nowidget = {"window-id", "root", "window", "help", "version"};
+    // The daemon's own options, the program's, XScreenSaver's common ones
+    // that mean nothing here, and --fps's opposite get no widget.
+    const std::vector<std::string> nowidget = {"window-id", "root",      "window", "help",
+                                               "version",   "display",   "no-fps", "mono",
+                                               "install",   "noinstall", "pair",   "visual"};
     std::istringstream lines(help);
     int options = 0, settings = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -35,11 +38,12 @@ TEST(saversettings, SettingsFileNamesEveryOption) {
         if (std::find(nowidget.begin(), nowidget.end(), name) != nowidget.end()) continue;
         ++settings;
         EXPECT_TRUE(xml.find("arg=\"--" + name + " %\"") != std::string::npos ||
-                    xml.find("arg-set=\"--" + name + " ") != std::string::npos)
+                    xml.find("arg-set=\"--" + name + " ") != std::string::npos ||
+                    xml.find("arg-set=\"--" + name + "\"") != std::string::npos)
             << "settings: --" << name;
     }
     EXPECT_GE(options, 9) << "options read from --help";
-    EXPECT_EQ(settings, 4);
+    EXPECT_EQ(settings, 5);
     // A widget's default is the module's: "(default N" in --help.
     int defaults = 0;
     for (std::size_t pos = xml.find("arg=\"--"); pos != std::string::npos;

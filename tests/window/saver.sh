@@ -110,6 +110,31 @@ took=$(($(now_ms) - t0))
 [ "$STATUS" = 143 ] || fail "SIGTERM gave status $STATUS, not death by SIGTERM (143)"
 echo "root window: generation 7 exactly as the headless tool's; SIGTERM ended it in $took ms"
 
+# 4b. --fps, as XScreenSaver's "Show frame rate" gives it: white text on
+# black in the bottom left corner, where the picture alone has its colours.
+# colours X Y W H: the distinct colours in that part of the screen
+colours() {
+  import -window root "$WORK/shot.png" || fail "no screenshot"
+  convert "$WORK/shot.png" -crop "$3x$4+$1+$2" +repage -unique-colors -depth 8 txt:- |
+    tail -n +2 | awk '{print $3}' | sort | tr '\n' ' '
+}
+for fps in "" --fps; do
+  "$SAVER" --root --seed 5 --every 1 --delay 100000 $fps >"$WORK/stdout" 2>"$WORK/stderr" &
+  APP_PID=$!
+  until_lit 0 0 1280 960 || fail "nothing drawn in the root window ($fps)"
+  sleep 1.5
+  got=$(colours 6 940 40 12)
+  kill -TERM "$APP_PID"
+  wait_app 10
+  if [ -n "$fps" ]; then
+    [ "$got" = "#000000 #FFFFFF " ] || fail "--fps: the corner holds $got, not white text on black"
+    [ -s "$WORK/stderr" ] && fail "--fps said: $(cat "$WORK/stderr")"
+  else
+    [ "$got" != "#000000 #FFFFFF " ] || fail "without --fps the corner is white on black"
+  fi
+done
+echo "--fps: the rate in the corner, white on black"
+
 # 5. Its own window, closed by the window manager; SIGINT and SIGHUP.
 for way in close INT HUP; do
   env --default-signal=INT "$SAVER" --window --delay 100000 >"$WORK/stdout" 2>"$WORK/stderr" &
