@@ -51,12 +51,23 @@
     return Number(s);
   }
 
+  // A choice given once as 0 or 1: true or false; false when absent; throws
+  // the message for anything else.
+  function choiceparam(name) {
+    const all = params.getAll(name);
+    if (all.length === 0) return false;
+    if (all.length > 1) throw new Error('"' + name + '=" is given ' + all.length + ' times: give it once.');
+    if (all[0] !== '0' && all[0] !== '1')
+      throw new Error('"' + name + '=' + shown(all[0]) + '" is not 0 or 1.');
+    return all[0] === '1';
+  }
+
   let seed = null;
   let generations = null;
   let usable = true;
-  // Calm: a whole generation shown twice a second (?calm=1 asks for it).
-  $('calm').checked = params.get('calm') === '1';
   try {
+    // Calm: a whole generation shown twice a second (?calm=1 asks for it).
+    $('calm').checked = choiceparam('calm');
     seed = wholeparam('seed', 65535, 'a seed: a whole number from 0 to 65535');
     generations = wholeparam('generations', 2147483647, 'a number of generations');
     if (generations !== null && !automated)

@@ -19,6 +19,8 @@
 let loaded = true;
 try {
   importScripts('chromasweep.js');
+  // An empty file, or one that is not the program's, loads without a word.
+  if (typeof createChromasweep !== 'function') throw new Error('not the program');
 } catch (e) {
   loaded = false;
   postMessage({ type: 'failed', why: 'the file chromasweep.js could not be loaded.' });

@@ -296,8 +296,10 @@ test('a worker that stops answering leads to the end screen, and out of full scr
 });
 
 test('a file of the site that cannot be had is named on the page', async () => {
-  for (const file of ['chromasweep.wasm', 'chromasweep.js', 'worker.js']) {
-    const broken = await serve(site, () => {}, { ...strict, missing: [file] });
+  // (each missing; and chromasweep.js empty, which loads without an error)
+  for (const [file, how] of [['chromasweep.wasm', 'missing'], ['chromasweep.js', 'missing'],
+    ['worker.js', 'missing'], ['chromasweep.js', 'empty']]) {
+    const broken = await serve(site, () => {}, { ...strict, [how]: [file] });
     const { page, problems } = await open('?seed=2', 1280, 960, broken.base);
     await page.waitForFunction(() => !document.getElementById('start').disabled);
     await page.click('#start');
@@ -305,8 +307,8 @@ test('a file of the site that cannot be had is named on the page', async () => {
       !document.getElementById('problem').hidden, { timeout: 30000 });
     const said = await page.evaluate(() => document.getElementById('endtext').textContent +
       document.getElementById('problem').textContent);
-    assert.ok(said.includes('the file ' + file + ' could not be loaded'), `${file}: ${said}`);
-    assert.ok(problems.every((p) => p.includes(file)), `${file}: ${problems}`);
+    assert.ok(said.includes('the file ' + file + ' could not be loaded'), `${file} ${how}: ${said}`);
+    assert.ok(problems.every((p) => p.includes(file)), `${file} ${how}: ${problems}`);
     await page.close();
     broken.server.close();
   }
@@ -327,11 +329,17 @@ test('a bidirectional control in the address is shown escaped', async () => {
 
 test('a bad seed is said on the page, not replaced by a default', async () => {
   for (const query of ['?seed=', '?seed=70000', '?seed=x', '?seed=%2B5', '?seed=5.0',
-    '?seed=1&seed=2', '?seed=5&generations=x', '?seed=5&generations=-1']) {
+    '?seed=1&seed=2', '?seed=5&generations=x', '?seed=5&generations=-1', '?calm=true',
+    '?calm=%201', '?calm=', '?calm=0&calm=1', '?calm=1&calm=0']) {
     const { page, problems } = await open(query);
     const said = await page.$eval('#problem', (e) => (e.hidden ? '' : e.textContent));
-    assert.match(said, /seed|generations/, query);
+    assert.match(said, query.includes('calm') ? /"calm=/ : /seed|generations/, query);
     assert.deepEqual(problems, [], query);
     await page.close();
   }
+  // and calm=0 is a choice like calm=1: the flashing run, nothing said
+  const { page } = await open('?calm=0');
+  assert.equal(await page.$eval('#problem', (e) => e.hidden), true);
+  assert.equal(await page.$eval('#calm', (e) => e.checked), false);
+  await page.close();
 });
