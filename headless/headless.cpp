@@ -112,7 +112,7 @@ void usagetail(std::FILE* out) {
                       "recording flashes. --every 6 --fps 2 gives a calm one.\n");
     if (!videoavailable())
         std::fprintf(out, "This build has no --video: FFmpeg's development packages were missing\n"
-                          "when it was built (scripts/package installs them; then build again).\n");
+                          "when it was built (scripts/video installs them and builds again).\n");
     std::fprintf(out, "\n"
                       "FILE may be '-' or /dev/fd/N (that descriptor, from where it stands; so is\n"
                       "any name of a file the tool was given as a descriptor), a device or a FIFO\n"

@@ -43,7 +43,7 @@ const videomodule* load() {
     tried = true;
 #ifndef CHROMASWEEP_VIDEO_MODULE
     missing = "this build has no video: FFmpeg's development packages were missing when it "
-              "was built (scripts/package installs them; then build again)";
+              "was built (scripts/video installs them and builds again)";
     return nullptr;
 #else
     for (const std::string& path : modulepaths()) {
