@@ -235,7 +235,6 @@ TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
         {"another output as a frame", "mkdir col && printf old >col/frame-00002.png",
          "--frames col --gif col/frame-00002.png", false, 2, "is one of the frames",
          "col/frame-00002.png"},
-        {"binary to a terminal", "", "--png /dev/tty", false, 2, "terminal", ""},
         {"a descriptor not open", "", "--png a.png --grid /dev/fd/7", false, 2,
          "--grid: '/dev/fd/7': no descriptor 7 is open", ""},
         {"a descriptor open for reading", "printf old >in", "--grid /dev/fd/0 <in", false, 2,
@@ -265,31 +264,16 @@ TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
          "cannot replace 'st/f': Operation not permitted", "st/f"},
     };
     if (root()) fs::permissions(dir, fs::perms::all); // the other user works in it
-    // /dev/tty needs a pseudo-terminal, which some sandboxes cannot give:
-    // that row is skipped there, with the reason, but never in CI.
-    const bool ci = std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true";
-    const bool pty = shell("script -qec true /dev/null >/dev/null 2>&1") == 0;
     for (const row& r : rows) {
         if (r.other && !root()) continue; // needs a second user: only as root
-        if (r.what == std::string("binary to a terminal") && !pty && !ci) {
-            std::printf("skipped \"%s\": no pseudo-terminal can be had here\n", r.what);
-            continue;
-        }
         // The other user owns what the test made, but for the sticky folder's file.
         const std::string own =
             r.other ? " && chown -R 65534:65534 . && { test ! -e st || chown 0:0 st st/f; }" : "";
         if (!r.setup.empty()) {
             ASSERT_EQ(shell(r.setup + own), 0) << r.what;
         }
-        // /dev/tty needs a terminal: script gives the tool one.
-        std::string cmd =
-            "timeout 60 " + std::string(r.other ? OTHER : "") + "\"$T\" " + LONGRUN + r.args;
-        if (r.what == std::string("binary to a terminal"))
-            cmd = "script -qec '" + cmd +
-                  " 2>err; echo $? >status' /dev/null >/dev/null; "
-                  "exit $(cat status)";
-        else
-            cmd += " 2>err";
+        std::string cmd = "timeout 60 " + std::string(r.other ? OTHER : "") + "\"$T\" " + LONGRUN +
+                          r.args + " 2>err";
         if (r.status == 0) cmd += " >err";
         const int status = shell(cmd);
         const std::string err = slurp(dir / "err");
@@ -307,6 +291,22 @@ TEST_F(headlesstest, EarlyChecksComeBeforeAnyWork) {
         }
         shell("chmod -R u+w . 2>/dev/null; rm -rf ./* 2>/dev/null");
     }
+}
+
+// No binary output goes to a terminal (/dev/tty, which script gives the
+// tool): a usage error before any work. Skipped where no pseudo-terminal
+// can be had (a chroot without /dev/pts).
+TEST_F(headlesstest, NoBinaryToATerminal) {
+    if (shell("script -qec true /dev/null >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no pseudo-terminal can be had here (script cannot make one)";
+    const int status = shell("script -qec 'timeout 60 \"$T\" " + LONGRUN +
+                             "--png /dev/tty 2>err; echo $? >status' /dev/null >/dev/null; "
+                             "exit $(cat status)");
+    const std::string err = slurp(dir / "err");
+    EXPECT_EQ(status, 2) << err;
+    EXPECT_NE(err.find("--png: '/dev/tty': will not write binary data to a terminal"),
+              std::string::npos)
+        << err;
 }
 
 // Replacing a file keeps what the file was: its mode, and its owner where
