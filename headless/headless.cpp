@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "display/memdisplay.h"
 #include "driver.h"
+#include "headless/commandline.h"
 #include "headless/recorder.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -18,7 +19,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,63 +38,7 @@ namespace {
 
 const char* const PROGRAM = "chromasweep-headless";
 
-// The command line, one row per option: the table drives getopt_long and
-// --help alike.
-enum optionid {
-    SEED = 1,
-    GENERATIONS,
-    PNG,
-    FRAMES,
-    GIF,
-    VIDEO,
-    EVERY,
-    FPS,
-    SCALE,
-    GRID,
-    SCREEN,
-    PALETTE,
-    QUIET,
-};
-const optionrow optiontable[] = {
-    {"seed", "N", SEED,
-     "clock reading whose low 16 bits are N (0 to 65535);\n"
-     "default: the clock, as the program reads it",
-     0, 65535},
-    {"generations", "N", GENERATIONS,
-     "generations to run after start-up (0 to 2147483647,\ndefault 1)", 0, 2147483647L},
-    {"png", "FILE", PNG, "the screen as seen, 640x480 RGB PNG"},
-    {"frames", "DIR", FRAMES, "a PNG after every recorded generation:\nDIR/frame-00001.png ..."},
-    {"gif", "FILE", GIF, "the recorded generations as a looping animated GIF,\nlossless"},
-    {"video", "FILE", VIDEO,
-     "the recorded generations as a video, by the name's\n"
-     "extension: .mkv FFV1 (lossless), .webm VP9 (lossless),\n"
-     ".mp4 H.264 (plays everywhere); '-' writes .mkv"},
-    {"every", "N", EVERY, "record generations N, 2N, 3N ... (default 1)", 1, 2147483647L},
-    {"fps", "F", FPS,
-     "frames a second of --gif and --video, 0.00153 to 100,\n"
-     "decimals allowed (default 30)"},
-    {"scale", "N", SCALE, "--video pixels per cell, 1 to 8 (default 1; .mp4: 2)", 1, 8},
-    {"grid", "FILE", GRID, "the 307200 cells, raw, column by column"},
-    {"screen", "FILE", SCREEN, "the screen memory, raw, row by row"},
-    {"palette", "FILE", PALETTE, "the 256 palette entries, 768 bytes of 6-bit red, green, blue"},
-    {"quiet", nullptr, QUIET, "no progress bar and no summary line"},
-    {"help", nullptr, OPTIONHELP, "this text"},
-    {"version", nullptr, OPTIONVERSION, "the version"},
-};
-
-struct options {
-    bool seeded = false;
-    long seed = 0;
-    long generations = 1;
-    std::string frames;
-    outfile png, gif, video, grid, screen, palette;
-    long every = 1, scale = 0; // scale 0: the video kind's default
-    double fps = 30;
-    bool everygiven = false, fpsgiven = false, scalegiven = false;
-    bool quiet = false;
-};
-
-options opt;
+headlessoptions& opt = headlessopt;
 long done = 0; // generations completed
 std::chrono::steady_clock::time_point started;
 std::chrono::steady_clock::time_point lastbar;
@@ -155,21 +99,6 @@ void removeframesfolder() {
     removeframesfolder();
     std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
     std::exit(status);
-}
-
-// Frames a second: digits with an optional decimal part (no signs,
-// exponents, hex, nan or inf), at most 100, and slow enough only while a GIF
-// frame's delay, rounded to hundredths of a second, fits in its 16 bits.
-bool framerate(const char* text, double& fps, std::string& why) {
-    const std::size_t n = std::strlen(text);
-    const std::size_t point = std::strcspn(text, ".");
-    bool ok = n > 0 && n <= 20 && !(point == 0 && n == 1);
-    for (std::size_t k = 0; ok && k < n; ++k)
-        ok = (text[k] >= '0' && text[k] <= '9') || (k == point && k + 1 < n);
-    fps = ok ? std::strtod(text, nullptr) : 0;
-    if (ok && fps > 0 && fps <= 100 && std::floor(100.0 / fps + 0.5) <= 65535) return true;
-    why = std::string("--fps: ") + quoted(text) + " is not a number from 0.00153 to 100";
-    return false;
 }
 
 void planfile(outfile& out, const char* option, const char* name) {
@@ -400,9 +329,9 @@ void planvideo(const char* name) {
                  "a file open for appending");
 }
 
-// The outputs named, in the command line's order, planned once every option
+// The outputs named, in the command line's order (headlessnamed), planned once every option
 // is read (so --help and --version touch no file).
-std::vector<std::pair<int, std::string>> named;
+std::vector<std::pair<int, std::string>>& named = headlessnamed;
 
 void planoutputs() {
     for (const auto& [id, value] : named) {
@@ -415,52 +344,15 @@ void planoutputs() {
     }
 }
 
-bool take(int id, const char* value, long number, std::string& why) {
-    switch (id) {
-    case SEED:
-        opt.seed = number;
-        opt.seeded = true;
-        break;
-    case GENERATIONS:
-        opt.generations = number;
-        break;
-    case FRAMES:
-        if (*value == '\0') {
-            why = "--frames: an empty folder name";
-            return false;
-        }
-        opt.frames = withoutslash(value);
-        break;
-    case EVERY:
-        opt.every = number;
-        opt.everygiven = true;
-        break;
-    case FPS:
-        opt.fpsgiven = true;
-        return framerate(value, opt.fps, why);
-    case SCALE:
-        opt.scale = number;
-        opt.scalegiven = true;
-        break;
-    case QUIET:
-        opt.quiet = true;
-        break;
-    default:
-        if (fileoptionof(id) != nullptr) named.emplace_back(id, value);
-        break;
-    }
-    return true;
-}
-
-const commandline COMMANDLINE = {optiontable,
-                                 std::size(optiontable),
+const commandline COMMANDLINE = {headlessoptiontable,
+                                 headlessoptioncount,
                                  false,
                                  "[OPTION]...",
                                  "Run chromasweep without a display and write what it shows.",
                                  usagetail};
 
 void parse(int argc, char** argv) {
-    parseoptions(argc, argv, COMMANDLINE, take, usageerror); // (nothing is planned yet)
+    parseoptions(argc, argv, COMMANDLINE, headlesstake, usageerror); // (nothing is planned yet)
     planoutputs();
     const std::vector<const outfile*> outs = plannedoutputs();
     const std::string same = distinctoutputs(outs);

@@ -348,24 +348,6 @@ int statusfor(int error) {
     }
 }
 
-std::string withoutslash(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
-}
-
-std::string folderof(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string basenameof(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 int planoutput(outfile& out, const std::string& option, const std::string& name, std::string& why) {
     return planoutputin(out, option, AT_FDCWD, name, name, why);
 }

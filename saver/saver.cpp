@@ -15,6 +15,7 @@
 #include "platform/progname.h"
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
+#include "saver/commandline.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,64 +34,7 @@ namespace {
 
 const char* const PROGRAM = "chromasweep-saver";
 
-// The command line, one row per option: the table drives getopt_long_only
-// (XScreenSaver's modules take -root as well as --root) and --help alike.
-enum optionid {
-    WINDOWID = 1,
-    ROOT,
-    WINDOW,
-    DELAY,
-    EVERY,
-    SEED,
-    RESTART,
-    FPS,
-    NOFPS,
-    DISPLAYNAME,
-    IGNORED,
-    IGNOREDVALUE
-};
-const optionrow optiontable[] = {
-    {"window-id", "ID", WINDOWID,
-     "draw in the X window ID (decimal or 0x hex); else in\n"
-     "the one XSCREENSAVER_WINDOW names"},
-    {"root", nullptr, ROOT, "draw in the root window"},
-    {"window", nullptr, WINDOW, "draw in a window of its own (the default)"},
-    {"delay", "USEC", DELAY,
-     "microseconds from one frame to the next, 0 to 10000000\n(default 500000: 2 frames a second)",
-     0, 10000000},
-    {"every", "N", EVERY, "generations a frame, 1 to 1000 (default 5)", 1, 1000},
-    {"seed", "S", SEED,
-     "the first seed: a whole number, of which the low 16 bits\n"
-     "are used, as of a clock reading (default: the clock)"},
-    {"restart", "N", RESTART,
-     "after N generations start again with the next seed\n(0: never; default 3000)", 0,
-     2147483647L},
-    {"fps", nullptr, FPS, "show the frames a second in a corner, as the hacks do"},
-    {"no-fps", nullptr, NOFPS, "do not (the default)"},
-    {"display", "DISPLAY", DISPLAYNAME, "the X display to draw on (default: $DISPLAY)"},
-    // XScreenSaver's other common options, which a programs: line may
-    // carry: meaningless here (the picture is always in colour, in the
-    // screen's own visual), taken and ignored.
-    {"mono", nullptr, IGNORED, "ignored (XScreenSaver's common option)"},
-    {"install", nullptr, IGNORED, "ignored (XScreenSaver's common option)"},
-    {"noinstall", nullptr, IGNORED, "ignored (XScreenSaver's common option)"},
-    {"pair", nullptr, IGNORED, "ignored (XScreenSaver's common option)"},
-    {"visual", "VISUAL", IGNOREDVALUE, "ignored (XScreenSaver's common option)"},
-    {"help", nullptr, OPTIONHELP, "this text"},
-    {"version", nullptr, OPTIONVERSION, "the version"},
-};
-
-// What the command line asked for.
-struct options {
-    int target = SAVEROWN;
-    unsigned long windowid = 0;
-    bool given = false; // --window-id
-    long delay = 500000, every = 5, restart = 3000;
-    bool seeded = false;
-    long seed = 0;
-    bool fps = false;
-};
-options opt;
+saveroptions& opt = saveropt;
 
 // A stop signal wakes the loop through this pipe (written by the watchdog).
 int wake[2] = {-1, -1};
@@ -108,83 +52,16 @@ void usagetail(std::FILE* out) {
                  "visual on its screen; 2: bad usage.\n");
 }
 
-// A window id: decimal, or 0x hex; a bad one is said as label's.
-bool windownumber(const char* text, const std::string& label, unsigned long& value,
-                  std::string& why) {
-    const bool hex = std::strncmp(text, "0x", 2) == 0 || std::strncmp(text, "0X", 2) == 0;
-    const char* digits = hex ? text + 2 : text;
-    const std::size_t n = std::strlen(digits);
-    bool ok = n > 0 && n <= (hex ? 8u : 10u);
-    for (std::size_t k = 0; ok && k < n; ++k)
-        ok = hex ? std::strchr("0123456789abcdefABCDEF", digits[k]) != nullptr
-                 : digits[k] >= '0' && digits[k] <= '9';
-    value = ok ? std::strtoul(digits, nullptr, hex ? 16 : 10) : 0;
-    if (ok && value >= 1 && value <= 0xffffffffUL) return true;
-    why = label + ": " + quoted(text) + " is not a number from 1 to 4294967295";
-    return false;
-}
-
-// A seed: any whole non-negative number, of any length; its low 16 bits,
-// as the program takes them of a clock reading.
-bool seednumber(const char* text, long& seed, std::string& why) {
-    const std::size_t n = std::strlen(text);
-    bool ok = n > 0;
-    unsigned long low = 0;
-    for (std::size_t k = 0; ok && k < n; ++k) {
-        ok = text[k] >= '0' && text[k] <= '9';
-        low = (low * 10 + static_cast<unsigned long>(text[k] - '0')) & 0xffffu;
-    }
-    seed = static_cast<long>(low);
-    if (!ok) why = "--seed: " + quoted(text) + " is not a whole number";
-    return ok;
-}
-
-bool take(int id, const char* value, long number, std::string& why) {
-    switch (id) {
-    case WINDOWID:
-        opt.given = true;
-        return windownumber(value, "--window-id", opt.windowid, why);
-    case ROOT:
-        opt.target = SAVERROOT;
-        break;
-    case WINDOW:
-        opt.target = SAVEROWN;
-        break;
-    case DELAY:
-        opt.delay = number;
-        break;
-    case EVERY:
-        opt.every = number;
-        break;
-    case SEED:
-        opt.seeded = true;
-        return seednumber(value, opt.seed, why);
-    case RESTART:
-        opt.restart = number;
-        break;
-    case FPS:
-        opt.fps = true;
-        break;
-    case NOFPS:
-        opt.fps = false;
-        break;
-    case DISPLAYNAME:
-        setenv("DISPLAY", value, 1);
-        break;
-    }
-    return true;
-}
-
 const commandline COMMANDLINE = {
-    optiontable,
-    std::size(optiontable),
+    saveroptiontable,
+    saveroptioncount,
     true,
     "[OPTION]...",
     "chromasweep as a screensaver: a colour cellular automaton, full screen.",
     usagetail};
 
 void parse(int argc, char** argv) {
-    parseoptions(argc, argv, COMMANDLINE, take, usageerror);
+    parseoptions(argc, argv, COMMANDLINE, savertake, usageerror);
     if (opt.given) {
         opt.target = SAVERGIVEN;
     } else if (const char* env = std::getenv("XSCREENSAVER_WINDOW"); env && *env) {

@@ -11,6 +11,7 @@
 #include "platform/progname.h"
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
+#include "window/commandline.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,22 +25,6 @@ namespace {
 
 const char* const PROGRAM = "chromasweep";
 
-enum optionid { CALM = 1, SEED };
-const optionrow optiontable[] = {
-    {"calm", nullptr, CALM,
-     "a calm run: a whole generation shown twice a second,\n"
-     "5 generations a picture (under three flashes a second)"},
-    {"seed", "S", SEED,
-     "the run of seed S, 0 to 65535 (as chromasweep-headless\n"
-     "--seed S); default: the clock, as the program reads it",
-     0, 65535},
-    {"help", nullptr, OPTIONHELP, "this text"},
-    {"version", nullptr, OPTIONVERSION, "the version"},
-};
-
-bool calm = false;
-long seed = -1;
-
 void usagetail(std::FILE* out) {
     std::fprintf(out, "\n"
                       "Photosensitivity: the whole screen changes colour many times a second.\n"
@@ -51,14 +36,8 @@ void usagetail(std::FILE* out) {
                       "usage; 255 when graphics start-up or the grid allocation failed.\n");
 }
 
-bool take(int id, const char*, long number, std::string&) {
-    if (id == CALM) calm = true;
-    if (id == SEED) seed = number;
-    return true;
-}
-
-const commandline COMMANDLINE = {optiontable,
-                                 std::size(optiontable),
+const commandline COMMANDLINE = {windowoptiontable,
+                                 windowoptioncount,
                                  false,
                                  "[OPTION]...",
                                  "A full-screen colour cellular automaton. Any key ends it.",
@@ -81,15 +60,15 @@ bool calmafter(long n, cell**) {
 int main(int argc, char** argv) {
     openstdfds(); // before SDL opens its display connection
     setprogramname(PROGRAM);
-    parseoptions(argc, argv, COMMANDLINE, take, usageerror);
+    parseoptions(argc, argv, COMMANDLINE, windowtake, usageerror);
     // A stop signal asks for the program's own shutdown (a keystroke), with a
     // watchdog for a display server that no longer answers: installed
     // before any thread starts, so that every thread has them blocked.
     catchstopsignals();
     // A seed is a clock reading with those low 16 bits, as the headless tool
     // takes it.
-    if (seed >= 0) fixclock(static_cast<std::time_t>(seed));
+    if (windowopt.seed >= 0) fixclock(static_cast<std::time_t>(windowopt.seed));
     selectdisplay(&sdldisplay);
-    if (calm) sdlshowonly();
-    return runprogram(-1, {calm ? calmafter : nullptr, nullptr});
+    if (windowopt.calm) sdlshowonly();
+    return runprogram(-1, {windowopt.calm ? calmafter : nullptr, nullptr});
 }

@@ -3,12 +3,17 @@
 // Each input is tried both ways:
 //   - quoted(input) reads back as the input (tests/shellwords.h) and holds
 //     no control byte, no bidirectional control and nothing but valid UTF-8;
-//   - the input split at its NUL bytes is an argument vector: readoptions()
-//     never crashes and answers with one of its results; a usage error is
-//     one line that blames an element of the vector, as given.
+//   - the input split at its NUL bytes is an argument vector, read by each
+//     of the three programs' own option tables and takers: readoptions()
+//     never crashes; it hands the takers exactly the options and values
+//     glibc's getopt_long (getopt_long_only for the saver) returns for the
+//     same list, stops where getopt complains with getopt's own words (where
+//     the element needs no quoting), and every value a taker accepted is the
+//     value held afterwards.
 // It touches no file and never ends the process.
 #include "cli/options.h"
 #include "cli/quote.h"
+#include "fuzzprogram.h"
 #include "shellwords.h"
 
 #include <cstdint>
@@ -61,65 +66,138 @@ void checkquoted(const std::string& input) {
             broken("quoted() writes no control character", q);
 }
 
-// A table like the programs': options with and without a value, names that
-// share their beginnings, and the two every table has.
-const optionrow rows[] = {
-    {"seed", "N", 1, "", 0, 65535},
-    {"generations", "N", 2, "", 0, 2147483647L},
-    {"gif", "FILE", 3, ""},
-    {"grid", "FILE", 4, ""},
-    {"quiet", nullptr, 5, ""},
-    {"q", nullptr, 6, ""},
-    {"help", nullptr, OPTIONHELP, ""},
-    {"version", nullptr, OPTIONVERSION, ""},
+// The program whose command line is read, and what its taker was handed
+// (offered) and took (accepted), in order.
+const fuzzprogram* current = nullptr;
+std::vector<takencall> offered, accepted;
+
+bool recordingtake(int id, const char* text, long number, std::string& why) {
+    offered.push_back({id, text ? text : "", number});
+    const bool ok = current->take(id, text, number, why);
+    if (ok) accepted.push_back(offered.back());
+    return ok;
+}
+
+// glibc's own reading of args with the same option list, printing its own
+// complaints: the options it returned in order, how it ended (-1, '?', or
+// the help or version id), its message, and the first element it left.
+struct getoptread {
+    std::vector<takencall> seen;
+    int end = -1;
+    std::string message;
+    bool leftover = false; // an element is left after the options
+    std::string left;      // that element
 };
-const commandline plain = {rows, std::size(rows), false, "", "", nullptr};
-const commandline longonly = {rows, std::size(rows), true, "", "", nullptr};
 
-bool take(int id, const char* text, long, std::string& why) {
-    if (id == 3 && text[0] == '\0') why = "an empty name"; // as a program refuses a value
-    return why.empty();
+getoptread readbygetopt(std::vector<std::string> args, const commandline& cl) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(args.size());
+    const std::vector<option> longs = longoptions(cl);
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    std::FILE* saved = stderr;
+    stderr = memory;
+    opterr = 1;
+    optind = 0;
+    getoptread r;
+    for (;;) {
+        const int c = cl.longonly ? getopt_long_only(argc, argv.data(), "", longs.data(), nullptr)
+                                  : getopt_long(argc, argv.data(), "", longs.data(), nullptr);
+        if (c == -1 || c == '?' || c == OPTIONHELP || c == OPTIONVERSION) {
+            r.end = c;
+            break;
+        }
+        r.seen.push_back({c, optarg ? optarg : "", 0});
+    }
+    if (r.end == -1 && optind < argc) r.leftover = true, r.left = argv[optind];
+    stderr = saved;
+    std::fclose(memory);
+    r.message = buffer ? buffer : "";
+    std::free(buffer);
+    return r;
 }
 
-// Whether why is one of getopt's complaints about an element of args as it
-// was given (a cluster's first letter; a long option's name it begins).
-bool blamesanelement(const std::string& why, const std::vector<std::string>& args) {
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (why == "unrecognized option " + quoted(a) ||
-            why == "unexpected argument " + quoted(a) ||
-            why.rfind("option " + quoted(a) + " is ambiguous; possibilities: '--", 0) == 0)
-            return true;
-        if (a.size() >= 2 && a[0] == '-' && why == "invalid option -- " + quoted(a.substr(1, 1)))
-            return true;
-        if (a.size() < 2 || a[0] != '-') continue;
-        const std::size_t dashes = a[1] == '-' ? 2 : 1;
-        const std::string key = a.substr(dashes, a.find('=', dashes) - dashes);
-        for (const optionrow& o : rows) {
-            const std::string name = o.name;
-            if (key.empty() || name.compare(0, key.size(), key) != 0) continue;
-            if (why == "option " + quoted("--" + name) + " requires an argument" ||
-                why == "option " + quoted("--" + name) + " doesn't allow an argument")
-                return true;
-        }
-    }
-    return false;
+bool sameoptions(const std::vector<takencall>& a, const std::vector<takencall>& b, std::size_t n) {
+    if (a.size() < n || b.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i].id != b[i].id || a[i].text != b[i].text) return false;
+    return true;
 }
 
-// Whether why is a number check's refusal of a value that args hold (after
-// the option's own element, or after its '=').
-bool numbererror(const std::string& why, const std::vector<std::string>& args) {
-    for (const char* name : {"seed", "generations"}) {
-        const std::string head = std::string("--") + name + ": ";
-        if (why.rfind(head, 0) != 0) continue;
-        for (const std::string& a : args) {
-            const std::size_t eq = a.find('=');
-            const std::string value = eq == std::string::npos ? a : a.substr(eq + 1);
-            for (const std::string& v : {a, value})
-                if (why.rfind(head + quoted(v) + " is not a number from ", 0) == 0) return true;
+// Whether text is plain printable ASCII with no single quote: quoted there
+// as getopt quotes it.
+bool plain(const std::string& text) {
+    for (char c : text)
+        if (c < 0x20 || c > 0x7e || c == '\'') return false;
+    return true;
+}
+
+// One program's reading of args against glibc's.
+void checkprogram(const fuzzprogram& p, const std::vector<std::string>& args) {
+    const commandline cl = {p.rows, p.count, p.longonly, "", "", nullptr};
+    current = &p;
+    p.reset();
+    offered.clear();
+    accepted.clear();
+    std::vector<std::string> copy = args; // getopt reorders the vector
+    std::vector<char*> argv;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string why;
+    const int r = readoptions(static_cast<int>(args.size()), argv.data(), cl, recordingtake, why);
+    const getoptread ref = readbygetopt(args, cl);
+    const std::string who = std::string(p.name) + ": ";
+    if (r != 0 && r != 2 && r != OPTIONHELP && r != OPTIONVERSION)
+        broken("readoptions() answers 0, 2, help or version", who + std::to_string(r));
+    if (r != 2) {
+        // Every option getopt returns, with its value, reached the taker.
+        if (ref.end != (r == 0 ? -1 : r) || ref.seen.size() != offered.size() ||
+            !sameoptions(ref.seen, offered, offered.size()) || (r == 0 && ref.leftover))
+            broken("the program reads what getopt reads", who + why);
+        if (r == 0) {
+            const std::string wrong = p.held(accepted);
+            if (!wrong.empty()) broken("an accepted value is the value given", who + wrong);
         }
+        return;
     }
-    return false;
+    if (why.empty() || why.find('\n') != std::string::npos)
+        broken("a usage error is one line", who + why);
+    if (offered.size() > accepted.size()) {
+        // The taker refused the last value it was handed, which getopt gave.
+        if (!sameoptions(ref.seen, offered, offered.size()))
+            broken("a refused value is one getopt gave", who + why);
+        return;
+    }
+    if (ref.seen.size() > offered.size()) {
+        // A number refused before the taker: the option getopt gave next.
+        const takencall& next = ref.seen[offered.size()];
+        const optionrow* row = nullptr;
+        for (std::size_t i = 0; i < p.count; ++i)
+            if (p.rows[i].id == next.id) row = &p.rows[i];
+        if (!sameoptions(ref.seen, offered, offered.size()) || row == nullptr ||
+            why != std::string("--") + row->name + ": " + quoted(next.text) +
+                       " is not a number from " + std::to_string(row->min) + " to " +
+                       std::to_string(row->max))
+            broken("a refused number is the value getopt gave", who + why);
+        return;
+    }
+    if (!sameoptions(ref.seen, offered, offered.size()))
+        broken("the options before an error are getopt's", who + why);
+    if (ref.end == '?') {
+        // getopt's own complaint, in its words ("fuzz: ..." on its line).
+        const std::string said = ref.message.substr(0, ref.message.find('\n'));
+        const std::string head = args[0] + ": ";
+        if (said.rfind(head, 0) != 0) broken("getopt complains", who + ref.message);
+        const std::string words = said.substr(head.size());
+        if (why != words && plain(words))
+            broken("a usage error is getopt's, in its words", who + why + " | " + words);
+        return;
+    }
+    if (!ref.leftover || why != "unexpected argument " + quoted(ref.left))
+        broken("an element after the options is blamed", who + why);
 }
 
 void checkoptions(const std::string& input) {
@@ -135,21 +213,8 @@ void checkoptions(const std::string& input) {
         if (args.size() > 24) return;
     }
     args.push_back(one);
-    for (const commandline* cl : {&plain, &longonly}) {
-        std::vector<std::string> copy = args; // getopt reorders the vector
-        std::vector<char*> argv;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::string why;
-        const int r = readoptions(static_cast<int>(args.size()), argv.data(), *cl, take, why);
-        if (r != 0 && r != 2 && r != OPTIONHELP && r != OPTIONVERSION)
-            broken("readoptions() answers 0, 2, help or version", std::to_string(r));
-        if (r != 2) continue;
-        if (why.empty() || why.find('\n') != std::string::npos)
-            broken("a usage error is one line", why);
-        if (why != "an empty name" && !numbererror(why, args) && !blamesanelement(why, args))
-            broken("a usage error blames what was given", why);
-    }
+    for (const fuzzprogram* p : {&windowprogram, &headlessprogram, &saverprogram})
+        checkprogram(*p, args);
 }
 
 } // namespace

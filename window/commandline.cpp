@@ -1,0 +1,25 @@
+// chromasweep's options (see commandline.h).
+#include "window/commandline.h"
+
+#include <iterator>
+
+const optionrow windowoptiontable[] = {
+    {"calm", nullptr, CALM,
+     "a calm run: a whole generation shown twice a second,\n"
+     "5 generations a picture (under three flashes a second)"},
+    {"seed", "S", SEED,
+     "the run of seed S, 0 to 65535 (as chromasweep-headless\n"
+     "--seed S); default: the clock, as the program reads it",
+     0, 65535},
+    {"help", nullptr, OPTIONHELP, "this text"},
+    {"version", nullptr, OPTIONVERSION, "the version"},
+};
+const std::size_t windowoptioncount = std::size(windowoptiontable);
+
+windowoptions windowopt;
+
+bool windowtake(int id, const char*, long number, std::string&) {
+    if (id == CALM) windowopt.calm = true;
+    if (id == SEED) windowopt.seed = number;
+    return true;
+}
