@@ -10,7 +10,8 @@ VIDEO_PACKAGES=(libavformat-dev libavcodec-dev libswscale-dev)
 # Every test and benchmark: the test libraries, a private X server and its
 # tools, the real XScreenSaver, the validators, and what the output tests use.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick strace xscreensaver
-               desktop-file-utils appstream libxml2-utils procps acl attr util-linux mandoc groff-base)
+               desktop-file-utils appstream libxml2-utils procps acl attr util-linux mandoc groff-base
+               fusefat dosfstools libglib2.0-bin bash-completion python3)
 # The fuzz targets: clang, and its runtime libraries (libFuzzer's among them).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev cmake ninja-build)
 # Making and checking the Debian packages.
