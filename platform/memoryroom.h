@@ -58,12 +58,16 @@ inline memoryroom roomleft() {
     for (std::string line; std::getline(groups, line);) {
         const std::size_t a = line.find(':'), b = line.find(':', a + 1);
         if (a == std::string::npos || b == std::string::npos) continue;
-        const std::string controllers = "," + line.substr(a + 1, b - a - 1) + ",";
+        // (built piece by piece: GCC 12 warns falsely on a literal + a string)
+        std::string controllers = ",";
+        controllers += line.substr(a + 1, b - a - 1);
+        controllers += ',';
         std::string path = line.substr(b + 1);
         if (controllers == ",,") {
             // v2: every level's limit binds.
             for (;;) {
-                const std::string dir = "/sys/fs/cgroup" + (path == "/" ? "" : path);
+                std::string dir = "/sys/fs/cgroup";
+                if (path != "/") dir += path;
                 std::ifstream max(dir + "/memory.max");
                 std::string m;
                 if (max >> m && m != "max") {
@@ -75,7 +79,8 @@ inline memoryroom roomleft() {
             }
         } else if (controllers.find(",memory,") != std::string::npos) {
             // v1: the group's own folder, or the root of a namespaced view.
-            std::string dir = "/sys/fs/cgroup/memory" + (path == "/" ? "" : path);
+            std::string dir = "/sys/fs/cgroup/memory";
+            if (path != "/") dir += path;
             if (number(dir + "/memory.usage_in_bytes") < 0) dir = "/sys/fs/cgroup/memory";
             long long limit = number(dir + "/memory.limit_in_bytes");
             const long long hierarchy = keyed(dir + "/memory.stat", "hierarchical_memory_limit");
