@@ -123,7 +123,7 @@ for fps in "" --fps; do
   APP_PID=$!
   until_lit 0 0 1280 960 || fail "nothing drawn in the root window ($fps)"
   sleep 1.5
-  got=$(colours 6 940 40 12)
+  got=$(colours 7 943 24 8) # (inside the text's box: "FPS:" on black, 6x13 a letter)
   kill -TERM "$APP_PID"
   wait_app 10
   if [ -n "$fps" ]; then
