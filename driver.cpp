@@ -22,63 +22,60 @@ void calmstep(long n, calmshowing& c) {
     c.due = c.now() + CALMPERIOD;
 }
 
-unsigned clockseed() {
-    return static_cast<unsigned>(cs::time(nullptr)) & 0xffffu;
-}
-
-void rungeneration(cell** pixel, int* step) {
-    *step = (*step + 1) % 6;
-    if (*step != 0)
-        smoothcolorpalette();
-    else
+void rungeneration(run& r) {
+    if (nextpalette(r.step) == RANDOMPALETTE)
         randomcolorpalette();
-    wrapedges(pixel);
-    runsweeps(pixel);
+    else
+        smoothcolorpalette();
+    wrapedges(r.pixel);
+    runsweeps(r.pixel);
+    ++r.generation;
 }
 
-void seedrun(cell** pixel, unsigned seed) {
-    cs::srand(seed);
+void seedrun(run& r, unsigned seed) {
+    r.seed = seed & 0xffffu;
+    r.step = 0;
+    r.generation = 0;
+    cs::srand(r.seed);
     smoothcolorpalette();
-    randomgrid(pixel);
+    randomgrid(r.pixel);
 }
 
-int startrun(grid& pixel, long seed) {
+int startrun(run& r, long seed) {
     if (window_init() == -1) return -1;
-    const unsigned s = seed >= 0 ? static_cast<unsigned>(seed) : clockseed();
-    if (creategrid(pixel) != 0) {
+    // The clock's low 16 bits, read here and only here, when no seed is given.
+    const unsigned s = seed != NOSEED ? static_cast<unsigned>(seed)
+                                      : static_cast<unsigned>(cs::time(nullptr)) & 0xffffu;
+    if (creategrid(r.pixel) != 0) {
         leavegraphics();
         std::fprintf(stderr, "%s: not enough memory for the cell grid\n", programname());
         return -1;
     }
-    seedrun(pixel, s);
+    seedrun(r, s);
     return 0;
 }
 
-void stoprun(grid& pixel) {
+void stoprun(run& r) {
     leavegraphics();
-    freegrid(pixel);
+    freegrid(r.pixel);
 }
 
-int runprogram(long generations, runhooks hooks) {
-    int i = 0;
-    long n = 0; // generations run
-    grid pixel;
-
-    if (startrun(pixel) != 0) return -1;
+int runprogram(long seed, long generations, runhooks hooks) {
+    run r;
+    if (startrun(r, seed) != 0) return -1;
 
     for (;;) {
-        const bool goon = hooks.after == nullptr || hooks.after(n, pixel);
-        if (!goon || n == generations) {
-            if (hooks.atend != nullptr) hooks.atend(n, pixel);
+        const bool goon = hooks.after == nullptr || hooks.after(r);
+        if (!goon || r.generation == generations) {
+            if (hooks.atend != nullptr) hooks.atend(r);
             pushkey(' '); // ends the run as a key does
             generations = -1;
         }
         if (bioskey(1)) break;
-        rungeneration(pixel, &i);
-        ++n;
+        rungeneration(r);
     }
 
     getch();
-    stoprun(pixel);
+    stoprun(r);
     return 0;
 }

@@ -11,35 +11,45 @@
 
 #include <chrono>
 
-// The seed the program takes when none is given: the clock's low 16 bits.
-unsigned clockseed();
+// A run: everything the driver keeps of one, made by startrun() and handed
+// to every other call. The front ends read it (the grid for a snapshot, the
+// generation, the seed) and leave its changing to the driver.
+struct run {
+    grid pixel;          // the cells
+    int step = 0;        // the palette schedule's place (palette.h's nextpalette)
+    long generation = 0; // generations run since the run's seed was sown
+    unsigned seed = 0;   // the seed, 0 to 65535
+};
 
-// Starts a run: the graphics mode, the cell grid, the seed (seed, or with -1
-// clockseed()), the first palette and the random fill. 0 when the run can
-// begin; -1 when graphics start-up failed (the reason is on the console) or
-// the grid could not be allocated (said on stderr, graphics left).
-int startrun(grid& pixel, long seed = -1);
+// startrun()'s seed when none is given: the clock's low 16 bits, read once.
+constexpr long NOSEED = -1;
+
+// Starts a run: the graphics mode, the cell grid, the seed (seed 0 to
+// 65535, or with NOSEED the clock's low 16 bits), the first palette and the
+// random fill. 0 when the run can begin; -1 when graphics start-up failed
+// (the reason is on the console) or the grid could not be allocated (said
+// on stderr, graphics left).
+int startrun(run& r, long seed = NOSEED);
 
 // A fresh start of the automaton with seed on a started run: the random
-// source seeded, the first smooth palette, the random fill (the
-// screensaver's restart).
-void seedrun(cell** pixel, unsigned seed);
+// source seeded, the first smooth palette, the random fill, the palette
+// schedule and generation count from the start (the screensaver's restart).
+void seedrun(run& r, unsigned seed);
 
-// One generation as the program runs it: the next palette (the step after
-// *step, which counts 0 to 5: smooth, and random at 0, every sixth), then
-// the wrap and the four sweeps.
-void rungeneration(cell** pixel, int* step);
+// One generation as the program runs it: the next palette of the schedule,
+// then the wrap and the four sweeps.
+void rungeneration(run& r);
 
 // Ends a run: leaves graphics mode and frees the grid.
-void stoprun(grid& pixel);
+void stoprun(run& r);
 
-// How a front end follows a run (either may be nullptr): after(n, pixel)
-// once the run has done n generations (0: after start-up), before the key
-// test; false ends the run there. atend(n, pixel) once, when the run ends
-// at the generations asked for or by after(), with the grid as it is.
+// How a front end follows a run (either may be nullptr): after(r) once the
+// run has done r.generation generations (0: after start-up), before the key
+// test; false ends the run there. atend(r) once, when the run ends at the
+// generations asked for or by after(), with the grid as it is.
 struct runhooks {
-    bool (*after)(long n, cell** pixel);
-    void (*atend)(long n, cell** pixel);
+    bool (*after)(const run& r);
+    void (*atend)(const run& r);
 };
 
 // Calm showing (the window's --calm, the page's calm choice; the saver's
@@ -66,8 +76,8 @@ struct calmshowing {
 // sooner (a slow stretch never makes pictures bunch up).
 void calmstep(long n, calmshowing& c);
 
-// The program: startrun(), then generations until a key (or, with
+// The program: startrun(seed), then generations until a key (or, with
 // generations >= 0, until that many have run: then a key is pressed for it,
 // so the run ends as by a key), then stoprun(). 0 after a run ended so; -1
 // when it could not start.
-int runprogram(long generations = -1, runhooks hooks = {nullptr, nullptr});
+int runprogram(long seed = NOSEED, long generations = -1, runhooks hooks = {nullptr, nullptr});

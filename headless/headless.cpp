@@ -494,7 +494,8 @@ void endrecording(bool ok) {
 
 // After each generation: the recorded ones handed to the recorder; a
 // failure (of a write on the recorder's thread) ends the run.
-bool aftergeneration(long n, cell**) {
+bool aftergeneration(const run& r) {
+    const long n = r.generation;
     done = n;
     if (recording() && n > 0 && n % opt.every == 0 && !failed) recordgeneration(n);
     progress(false);
@@ -502,8 +503,8 @@ bool aftergeneration(long n, cell**) {
 }
 
 // What the run left, taken as it ends.
-void atend(long, cell** pixel) {
-    takesnapshot(opt.grid.kind != OUTNONE ? pixel : nullptr, last);
+void atend(const run& r) {
+    takesnapshot(opt.grid.kind != OUTNONE ? r.pixel : nullptr, last);
 }
 
 // A stop ends the process at once, wherever the run is (in an encoder, or a
@@ -526,12 +527,11 @@ void abandonall() {
 }
 
 // The tool, once its stop handling is in place.
-int run(int argc, char** argv) {
+int tool(int argc, char** argv) {
     parse(argc, argv);
     if (!opt.frames.empty()) makeframesfolder();
 
     selectdisplay(&memorydisplay);
-    if (opt.seeded) fixclock(static_cast<std::time_t>(opt.seed));
     started = lastbar = std::chrono::steady_clock::now();
     beginrecording();
     std::string why;
@@ -540,7 +540,8 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
         return 1;
     }
-    const int status = runprogram(opt.generations, {aftergeneration, atend});
+    const int status =
+        runprogram(opt.seeded ? opt.seed : NOSEED, opt.generations, {aftergeneration, atend});
     if (recording()) stoprecorder(); // everything handed over is written
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -579,7 +580,7 @@ int main(int argc, char** argv) {
     // make a file or folder.
     onstopsignals(onsignal);
     try {
-        return run(argc, argv);
+        return tool(argc, argv);
     } catch (const std::bad_alloc&) {
         abandonall();
         std::fprintf(stderr, "%s: %s\n", PROGRAM, std::strerror(ENOMEM));

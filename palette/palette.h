@@ -10,6 +10,16 @@ void smoothcolorpalette();
 // bits): takes 762 random numbers, per entry blue, green, red.
 void randomcolorpalette();
 
+// The palette schedule: every generation a new palette, smooth but for
+// every sixth, which is random. nextpalette moves the schedule's place (0 to
+// 5, 0 at a run's start) on by one generation and tells which it brings.
+enum palettekind { SMOOTHPALETTE, RANDOMPALETTE };
+constexpr int PALETTEEVERY = 6; // the random palette's period, in generations
+inline palettekind nextpalette(int& step) {
+    step = (step + 1) % PALETTEEVERY;
+    return step == 0 ? RANDOMPALETTE : SMOOTHPALETTE;
+}
+
 // One channel's intensity of a smooth palette at entry index, for the factor
 // the channel drew: evaluated in double, and in extended precision where the
 // double result lies too close to an integer to decide (see palette.cpp).

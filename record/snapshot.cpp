@@ -7,13 +7,13 @@
 namespace {
 
 // Copies the grid's cells, column by column, into out (GRIDWIDTH * GRIDHEIGHT bytes).
-void copygrid(cell** pixel, unsigned char* out) {
+void copygrid(cell* const* pixel, unsigned char* out) {
     for (int x = 0; x < GRIDWIDTH; ++x) std::memcpy(out + x * GRIDHEIGHT, pixel[x], GRIDHEIGHT);
 }
 
 } // namespace
 
-void takesnapshot(cell** pixel, snapshot& s) {
+void takesnapshot(cell* const* pixel, snapshot& s) {
     if (pixel != nullptr) {
         s.grid.resize(GRIDWIDTH * GRIDHEIGHT);
         copygrid(pixel, s.grid.data());

@@ -17,4 +17,4 @@ struct snapshot {
 
 // Takes screen and palette memory as they are now, and the grid unless
 // pixel is nullptr (then s.grid is left as it is).
-void takesnapshot(cell** pixel, snapshot& s);
+void takesnapshot(cell* const* pixel, snapshot& s);

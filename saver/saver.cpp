@@ -5,7 +5,6 @@
 // generations, paces itself, ignores keys and the mouse (they belong to the
 // host), starts again with the next seed instead of ending, and leaves at
 // once and quietly when told to (a signal) or when its window goes away.
-#include "automaton/grid.h"
 #include "cli/options.h"
 #include "cli/quote.h"
 #include "display/saverdisplay.h"
@@ -113,9 +112,8 @@ int main(int argc, char** argv) {
     const int connected = saverconnect(opt.target, opt.windowid);
     if (connected != 0) return connected == 2 ? 0 : 1; // a window gone already: nothing to do
     selectdisplay(&saverdisplay);
-    long seed = opt.seeded ? opt.seed : static_cast<long>(clockseed());
-    grid pixel;
-    if (startrun(pixel, seed) != 0) {
+    run r;
+    if (startrun(r, opt.seeded ? opt.seed : NOSEED) != 0) {
         saverdisconnect();
         return 1;
     }
@@ -124,19 +122,11 @@ int main(int argc, char** argv) {
     // make is part of the delay, so the rate never goes above what it says.
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
-    int i = 0;      // the palette schedule, as the program's
-    long since = 0; // generations since the last start
     int gone = 0;
     while (!stopped && !gone) {
         for (long k = 0; k < opt.every && !stopped; ++k) {
-            if (opt.restart > 0 && since == opt.restart) {
-                seed = (seed + 1) % 65536;
-                seedrun(pixel, static_cast<unsigned>(seed));
-                i = 0;
-                since = 0;
-            }
-            rungeneration(pixel, &i);
-            ++since;
+            if (opt.restart > 0 && r.generation == opt.restart) seedrun(r, r.seed + 1);
+            rungeneration(r);
         }
         if (stopped) break;
         savershow(opt.fps ? framerate(clock::now()) : nullptr);
@@ -145,7 +135,7 @@ int main(int argc, char** argv) {
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
         gone = saverwait(static_cast<int>(wait.count()), wake[0]);
     }
-    stoprun(pixel);
+    stoprun(r);
     saverdisconnect();
     diebystopsignal(); // ended by a signal: by that signal
     return 0;

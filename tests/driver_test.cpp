@@ -137,29 +137,67 @@ TEST(calm, PicturesAreWholeGenerationsAtMostTwiceASecond) {
         EXPECT_GE(shown[i].second - shown[i - 2].second, std::chrono::seconds(1)) << i;
 }
 
-// --seed S reaches the run as a clock reading with those low 16 bits: the
-// grid after N generations is the one the engine gives for seed S.
-TEST_F(platformtest, ASeedIsTheClockReadingsLow16Bits) {
-    for (const long seed : {0L, 77L, 65535L}) {
+// A seed reaches the run as a value; with none, the clock's low 16 bits
+// are the seed (the high bits do not count): either way the grid after N
+// generations is the one a run started with that seed gives, and the run
+// says which seed it has.
+TEST_F(platformtest, ASeedIsAValueOrTheClocksLow16Bits) {
+    const struct {
+        long given;        // runprogram's seed
+        std::time_t clock; // the clock's reading then
+        unsigned seed;     // the seed the run has
+    } rows[] = {
+        {0, 99, 0}, {77, 5, 77}, {65535, 0, 65535}, {NOSEED, 3 * 65536 + 77, 77}, {NOSEED, 0, 0}};
+    for (const auto& r : rows) {
         resetplatform();
-        fixclock(static_cast<std::time_t>(seed) + 3 * 65536); // the high bits do not count
+        fixclock(r.clock);
         static std::vector<unsigned char> left;
+        static unsigned had;
         left.clear();
-        runprogram(12, {nullptr, [](long, cell** pixel) {
-                            for (int x = 0; x < GRIDWIDTH; ++x)
-                                left.insert(left.end(), pixel[x], pixel[x] + GRIDHEIGHT);
-                        }});
+        runprogram(r.given, 12, {nullptr, [](const run& done) {
+                                     had = done.seed;
+                                     for (int x = 0; x < GRIDWIDTH; ++x)
+                                         left.insert(left.end(), done.pixel[x],
+                                                     done.pixel[x] + GRIDHEIGHT);
+                                 }});
+        EXPECT_EQ(had, r.seed) << r.given;
         resetplatform();
-        grid pixel;
-        ASSERT_EQ(startrun(pixel, seed), 0);
-        int step = 0;
-        for (int g = 0; g < 12; ++g) rungeneration(pixel, &step);
-        std::vector<unsigned char> direct;
+        run direct;
+        ASSERT_EQ(startrun(direct, r.seed), 0);
+        for (int g = 0; g < 12; ++g) rungeneration(direct);
+        EXPECT_EQ(direct.generation, 12);
+        std::vector<unsigned char> cells;
         for (int x = 0; x < GRIDWIDTH; ++x)
-            direct.insert(direct.end(), pixel[x], pixel[x] + GRIDHEIGHT);
-        stoprun(pixel);
-        EXPECT_EQ(left, direct) << "seed " << seed;
+            cells.insert(cells.end(), direct.pixel[x], direct.pixel[x] + GRIDHEIGHT);
+        stoprun(direct);
+        EXPECT_EQ(left, cells) << "seed " << r.given;
     }
+}
+
+// A restart with another seed is that seed's run from its start: the
+// palette schedule and the generation count begin again.
+TEST_F(platformtest, SeedrunStartsTheSeedsRunAnew) {
+    resetplatform();
+    run a, b;
+    ASSERT_EQ(startrun(a, 5), 0);
+    for (int g = 0; g < 7; ++g) rungeneration(a);
+    seedrun(a, 6);
+    EXPECT_EQ(a.generation, 0);
+    EXPECT_EQ(a.step, 0);
+    EXPECT_EQ(a.seed, 6u);
+    for (int g = 0; g < 6; ++g) rungeneration(a);
+    std::vector<unsigned char> after;
+    for (int x = 0; x < GRIDWIDTH; ++x)
+        after.insert(after.end(), a.pixel[x], a.pixel[x] + GRIDHEIGHT);
+    stoprun(a);
+    resetplatform();
+    ASSERT_EQ(startrun(b, 6), 0);
+    for (int g = 0; g < 6; ++g) rungeneration(b);
+    std::vector<unsigned char> fresh;
+    for (int x = 0; x < GRIDWIDTH; ++x)
+        fresh.insert(fresh.end(), b.pixel[x], b.pixel[x] + GRIDHEIGHT);
+    stoprun(b);
+    EXPECT_EQ(after, fresh);
 }
 
 } // namespace

@@ -25,8 +25,9 @@
 
 namespace {
 
-long limit = -1; // generations to run, or -1: until a key
-long done = 0;   // generations completed
+long limit = -1;   // generations to run, or -1: until a key
+long done = 0;     // generations completed
+unsigned used = 0; // the run's seed (the clock's, when none was given)
 // What the run left, for the tests.
 snapshot last;
 
@@ -40,16 +41,17 @@ bool calm = false;
 calmshowing showing = {std::chrono::steady_clock::now, [] { emscripten_sleep(10); }, canvaspresent};
 
 // After each generation: counted (and, calm, perhaps shown).
-bool aftergeneration(long n, cell**) {
-    done = n;
-    if (calm) calmstep(n, showing);
+bool aftergeneration(const run& r) {
+    done = r.generation;
+    used = r.seed;
+    if (calm) calmstep(r.generation, showing);
     return true;
 }
 
 // At the end (of a limited run: generation `limit`): what it left, and its
 // picture left on the canvas.
-void atend(long, cell** pixel) {
-    takesnapshot(pixel, last);
+void atend(const run& r) {
+    takesnapshot(r.pixel, last);
     canvaspresent();
 }
 
@@ -78,16 +80,12 @@ int main(int argc, char** argv) {
     if (argc > 1 && argv[1][0] != '\0') seed = std::strtol(argv[1], nullptr, 10);
     if (argc > 2) limit = std::strtol(argv[2], nullptr, 10);
     calm = argc > 3 && std::string(argv[3]) == "1";
-    // The clock read once and fixed, so the seed the page reports is the one
-    // the driver takes.
     setprogramname("chromasweep");
-    const std::time_t reading = seed >= 0 ? static_cast<std::time_t>(seed) : cs::time(nullptr);
-    fixclock(reading);
-    const long used = static_cast<long>(clockseed());
     selectdisplay(&canvasdisplay);
     setbioskeyhook(canvasyield);
     setkeywaithook(canvasyield);
-    const int status = runprogram(limit, {aftergeneration, limit >= 0 ? atend : nullptr});
+    const int status = runprogram(seed >= 0 ? seed : NOSEED, limit,
+                                  {aftergeneration, limit >= 0 ? atend : nullptr});
     ended(static_cast<int>(done), static_cast<int>(used), status);
     return 0;
 }

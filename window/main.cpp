@@ -50,8 +50,8 @@ calmshowing showing = {
     [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); },
     sdlshow,
 };
-bool calmafter(long n, cell**) {
-    calmstep(n, showing);
+bool calmafter(const run& r) {
+    calmstep(r.generation, showing);
     return true;
 }
 
@@ -65,10 +65,8 @@ int main(int argc, char** argv) {
     // watchdog for a display server that no longer answers: installed
     // before any thread starts, so that every thread has them blocked.
     catchstopsignals();
-    // A seed is a clock reading with those low 16 bits, as the headless tool
-    // takes it.
-    if (windowopt.seed >= 0) fixclock(static_cast<std::time_t>(windowopt.seed));
     selectdisplay(&sdldisplay);
     if (windowopt.calm) sdlshowonly();
-    return runprogram(-1, {windowopt.calm ? calmafter : nullptr, nullptr});
+    return runprogram(windowopt.seed >= 0 ? windowopt.seed : NOSEED, -1,
+                      {windowopt.calm ? calmafter : nullptr, nullptr});
 }
