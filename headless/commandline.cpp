@@ -2,6 +2,7 @@
 #include "headless/commandline.h"
 
 #include "cli/quote.h"
+#include "cli/seed.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,8 +12,7 @@
 const optionrow headlessoptiontable[] = {
     {"seed", "N", SEED,
      "clock reading whose low 16 bits are N (0 to 65535);\n"
-     "default: the clock, as the program reads it",
-     0, 65535},
+     "default: the clock, as the program reads it"},
     {"generations", "N", GENERATIONS,
      "generations to run after start-up (0 to 2147483647,\ndefault 1)", 0, 2147483647L},
     {"png", "FILE", PNG, "the screen as seen, 640x480 RGB PNG"},
@@ -61,9 +61,8 @@ bool framerate(const char* text, double& fps, std::string& why) {
 bool headlesstake(int id, const char* value, long number, std::string& why) {
     switch (id) {
     case SEED:
-        headlessopt.seed = number;
         headlessopt.seeded = true;
-        break;
+        return seedvalue(value, SEEDEXACT, headlessopt.seed, why);
     case GENERATIONS:
         headlessopt.generations = number;
         break;
@@ -94,4 +93,8 @@ bool headlesstake(int id, const char* value, long number, std::string& why) {
         break;
     }
     return true;
+}
+
+long headlessseed() {
+    return headlessopt.seeded ? headlessopt.seed : -1;
 }

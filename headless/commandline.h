@@ -51,3 +51,6 @@ extern std::vector<std::pair<int, std::string>> headlessnamed;
 
 // The table's taker: sets headlessopt and headlessnamed.
 bool headlesstake(int id, const char* value, long number, std::string& why);
+
+// The seed the options hold (-1: none given).
+long headlessseed();

@@ -2,6 +2,7 @@
 #include "saver/commandline.h"
 
 #include "cli/quote.h"
+#include "cli/seed.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -56,25 +57,6 @@ bool windownumber(const char* text, const std::string& label, unsigned long& val
     return false;
 }
 
-namespace {
-
-// A seed: any whole non-negative number, of any length; its low 16 bits,
-// as the program takes them of a clock reading.
-bool seednumber(const char* text, long& seed, std::string& why) {
-    const std::size_t n = std::strlen(text);
-    bool ok = n > 0;
-    unsigned long low = 0;
-    for (std::size_t k = 0; ok && k < n; ++k) {
-        ok = text[k] >= '0' && text[k] <= '9';
-        low = (low * 10 + static_cast<unsigned long>(text[k] - '0')) & 0xffffu;
-    }
-    seed = static_cast<long>(low);
-    if (!ok) why = "--seed: " + quoted(text) + " is not a whole number";
-    return ok;
-}
-
-} // namespace
-
 bool savertake(int id, const char* value, long number, std::string& why) {
     switch (id) {
     case WINDOWID:
@@ -94,7 +76,7 @@ bool savertake(int id, const char* value, long number, std::string& why) {
         break;
     case SEED:
         saveropt.seeded = true;
-        return seednumber(value, saveropt.seed, why);
+        return seedvalue(value, SEEDLOW, saveropt.seed, why);
     case RESTART:
         saveropt.restart = number;
         break;
@@ -109,4 +91,8 @@ bool savertake(int id, const char* value, long number, std::string& why) {
         break;
     }
     return true;
+}
+
+long saverseed() {
+    return saveropt.seeded ? saveropt.seed : -1;
 }

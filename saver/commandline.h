@@ -46,3 +46,6 @@ bool windownumber(const char* text, const std::string& label, unsigned long& val
 
 // The table's taker: sets saveropt (and for --display, DISPLAY).
 bool savertake(int id, const char* value, long number, std::string& why);
+
+// The seed the options hold (-1: none given).
+long saverseed();

@@ -2,18 +2,21 @@
 // display, with the page's seed and, for the browser tests only, a number of
 // generations after which the run stops with its picture left on the canvas.
 //
-//   main(seed, generations, calm): seed "" takes the clock, as the program
-//   does; generations -1 runs until a key; calm "1" shows calmly (a whole
+//   main(--seed S, --generations N, --calm), read by the command lines'
+//   parser (web/commandline.cpp): no seed takes the clock, as the program
+//   does; no generations runs until a key; --calm shows calmly (a whole
 //   generation twice a second, as the window program's --calm), pushing
 //   each picture to the page.
 // When the run ends the page hears of it (chromasweepEnded) with the
 // generations run and the seed.
+#include "cli/options.h"
 #include "display/canvasdisplay.h"
 #include "driver.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/progname.h"
 #include "record/snapshot.h"
+#include "web/commandline.h"
 
 #include <emscripten.h>
 
@@ -76,11 +79,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webkey(int code) {
 }
 
 int main(int argc, char** argv) {
-    long seed = -1;
-    if (argc > 1 && argv[1][0] != '\0') seed = std::strtol(argv[1], nullptr, 10);
-    if (argc > 2) limit = std::strtol(argv[2], nullptr, 10);
-    calm = argc > 3 && std::string(argv[3]) == "1";
     setprogramname("chromasweep");
+    const commandline cl = {weboptiontable, weboptioncount, false, "", "", nullptr};
+    std::string why;
+    if (readoptions(argc, argv, cl, webtake, why) != 0) {
+        std::printf("%s\n", why.c_str()); // (the page checks first: only a broken page gets here)
+        ended(0, 0, 2);
+        return 2;
+    }
+    const long seed = webopt.seed;
+    limit = webopt.generations;
+    calm = webopt.calm;
     selectdisplay(&canvasdisplay);
     setbioskeyhook(canvasyield);
     setkeywaithook(canvasyield);

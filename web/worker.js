@@ -138,7 +138,8 @@ function run(m) {
     },
   }).then((made) => {
     mod = made;
-    mod.callMain([m.seed === null ? '' : String(m.seed),
-      m.generations === null ? '-1' : String(m.generations), m.calm ? '1' : '0']);
+    mod.callMain([...(m.seed === null ? [] : ['--seed', String(m.seed)]),
+      ...(m.generations === null ? [] : ['--generations', String(m.generations)]),
+      ...(m.calm ? ['--calm'] : [])]);
   }).catch((err) => postMessage({ type: 'failed', why: String(err) }));
 }

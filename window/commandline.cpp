@@ -1,6 +1,8 @@
 // chromasweep's options (see commandline.h).
 #include "window/commandline.h"
 
+#include "cli/seed.h"
+
 #include <iterator>
 
 const optionrow windowoptiontable[] = {
@@ -9,8 +11,7 @@ const optionrow windowoptiontable[] = {
      "5 generations a picture (under three flashes a second)"},
     {"seed", "S", SEED,
      "the run of seed S, 0 to 65535 (as chromasweep-headless\n"
-     "--seed S); default: the clock, as the program reads it",
-     0, 65535},
+     "--seed S); default: the clock, as the program reads it"},
     {"help", nullptr, OPTIONHELP, "this text"},
     {"version", nullptr, OPTIONVERSION, "the version"},
 };
@@ -18,8 +19,12 @@ const std::size_t windowoptioncount = std::size(windowoptiontable);
 
 windowoptions windowopt;
 
-bool windowtake(int id, const char*, long number, std::string&) {
+bool windowtake(int id, const char* value, long, std::string& why) {
     if (id == CALM) windowopt.calm = true;
-    if (id == SEED) windowopt.seed = number;
+    if (id == SEED) return seedvalue(value, SEEDEXACT, windowopt.seed, why);
     return true;
+}
+
+long windowseed() {
+    return windowopt.seed;
 }

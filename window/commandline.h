@@ -20,3 +20,6 @@ extern windowoptions windowopt;
 
 // The table's taker: sets windowopt.
 bool windowtake(int id, const char* value, long number, std::string& why);
+
+// The seed the options hold (-1: none given).
+long windowseed();

@@ -41,7 +41,7 @@ std::string held(const std::vector<takencall>& calls) {
         if (c.id == GENERATIONS && o.generations != c.number) return "--generations";
         if (c.id == EVERY && o.every != c.number) return "--every";
         if (c.id == SCALE && o.scale != c.number) return "--scale";
-        if (c.id == SEED && o.seed != c.number) return "--seed";
+        if (c.id == SEED && o.seed != std::strtol(c.text.c_str(), nullptr, 10)) return "--seed";
         if (c.id == FRAMES && o.frames != withoutslash(c.text)) return "--frames " + o.frames;
         if (c.id == FPS && o.fps != std::strtod(c.text.c_str(), nullptr)) return "--fps";
     }

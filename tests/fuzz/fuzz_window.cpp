@@ -2,13 +2,15 @@
 #include "fuzzprogram.h"
 #include "window/commandline.h"
 
+#include <cstdlib>
+
 namespace {
 
 std::string held(const std::vector<takencall>& calls) {
     windowoptions want;
     for (const takencall& c : calls) {
         if (c.id == CALM) want.calm = true;
-        if (c.id == SEED) want.seed = c.number;
+        if (c.id == SEED) want.seed = std::strtol(c.text.c_str(), nullptr, 10);
     }
     if (windowopt.calm != want.calm) return "--calm";
     if (windowopt.seed != want.seed) return "--seed " + std::to_string(windowopt.seed);
