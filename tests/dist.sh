@@ -42,6 +42,17 @@ if [ -n "${BUILD:-}" ]; then
   fi
   rm -rf "$top"
 fi
+# The version is written once, in CMake's project(): the man pages, the
+# metainfo's newest release and the changelog's newest entry say the same.
+if [ -n "${VERSION:-}" ]; then
+  for page in "$DIST"/../doc/*.6; do
+    grep -q "^\.TH .* \"chromasweep $VERSION\" " "$page" || fail "$page: not version $VERSION: $(head -1 "$page")"
+  done
+  release=$(grep -o '<release version="[^"]*"' "$DIST/io.github.chromasweep.Chromasweep.metainfo.xml" | head -1)
+  [ "$release" = "<release version=\"$VERSION\"" ] || fail "metainfo's newest release: $release, not $VERSION"
+  [ "$(head -1 "$DIST/changelog" | sed 's/^chromasweep (\([^)]*\)).*/\1/')" = "$VERSION" ] ||
+    fail "changelog's newest entry: $(head -1 "$DIST/changelog"), not $VERSION"
+fi
 # The man pages: mandoc and groff read them without a warning (the date in
 # the form mandoc reads, no line over its limit).
 for page in "$DIST"/../doc/*.6; do
