@@ -105,7 +105,7 @@ struct sdlstate {
     std::atomic<bool> calm{false};
     std::mutex picturelock; // guards held, heldpalette, fresh
     std::vector<std::uint8_t> held;
-    std::uint8_t heldpalette[768] = {};
+    std::uint8_t heldpalette[PALETTEBYTES] = {};
     bool fresh = false;
 
     std::thread thread;

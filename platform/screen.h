@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The palette's size: 256 entries of three intensities (red, green, blue).
+constexpr int PALETTEENTRIES = 256;
+constexpr int PALETTEBYTES = PALETTEENTRIES * 3;
+
 // The palette as the display shows it, 6-bit intensities per channel.
 struct rgb6 {
     std::uint8_t r, g, b;
@@ -18,6 +22,6 @@ bool graphactive();
 // the program's thread, which is the one that writes screen memory.
 std::uint8_t screenpixel(int x, int y);
 void copyscreen(std::uint8_t* out);
-// The palette as 768 bytes: each entry's 6-bit red, green and blue.
+// The palette as PALETTEBYTES bytes: each entry's 6-bit red, green and blue.
 void copypalette(std::uint8_t* out);
 void fillscreen(std::uint8_t value);

@@ -20,6 +20,6 @@ void takesnapshot(cell* const* pixel, snapshot& s) {
     }
     s.screen.resize(GRIDWIDTH * GRIDHEIGHT);
     copyscreen(s.screen.data());
-    s.palette.resize(768);
+    s.palette.resize(PALETTEBYTES);
     copypalette(s.palette.data());
 }

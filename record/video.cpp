@@ -15,6 +15,7 @@
 // multiply the memory of every run.
 #include "platform/cpus.h"
 #include "platform/memoryroom.h"
+#include "platform/screen.h"
 #include "record/record.h"
 
 extern "C" {
@@ -520,7 +521,7 @@ bool startcoders(std::string& why) {
 
 // Hands a frame to its chunk, starting the chunk when there is room.
 bool chunkframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
-    picture p{{screen, screen + GRIDWIDTH * GRIDHEIGHT}, {palette, palette + 768}};
+    picture p{{screen, screen + GRIDWIDTH * GRIDHEIGHT}, {palette, palette + PALETTEBYTES}};
     std::unique_lock<std::mutex> hold(chunklock);
     if (v.next % v.chunkframes == 0) {
         chunkchanged.wait(hold,
