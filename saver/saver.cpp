@@ -27,7 +27,6 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <vector>
 
 namespace {
 
