@@ -53,7 +53,7 @@ struct runhooks {
 };
 
 // Calm showing (the window's --calm, the page's calm choice; the saver's
-// default pacing): a whole generation shown every CALMEVERY generations (the
+// default pacing, saver/commandline.h): a whole generation shown every CALMEVERY generations (the
 // start's too), one at most every CALMPERIOD, so that the picture changes at
 // most twice a second (under the three flashes a second of WCAG 2.3.1).
 constexpr long CALMEVERY = 5;

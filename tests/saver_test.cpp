@@ -2,6 +2,7 @@
 // draws) is a widget of the settings file, whose defaults are the module's
 // own. (Its man page: manpages_test.cpp.)
 #include "headless.h"
+#include "saver/commandline.h"
 
 // GCC 12 warns falsely (-Wmaybe-uninitialized) inside <regex>'s own
 // std::function members for every pattern built here: off for this file only.
@@ -72,6 +73,37 @@ TEST(saversettings, SettingsFileNamesEveryOption) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(xml, m, quiet)) << "the restart choice has a default";
     EXPECT_NE(help.find("default " + m[1].str(), restart), std::string::npos) << m[1];
+}
+
+// The saver's defaults are written once (saver/commandline.h): its --help
+// and its man page give those numbers (and the settings file, above, its
+// --help's), and its pacing is the calm showing's.
+TEST(saversettings, DefaultsAreTheOnesTheCodeHas) {
+    std::FILE* p = popen((std::string("'") + SAVER + "' --help").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string help;
+    for (int c; (c = std::fgetc(p)) != EOF;) help += static_cast<char>(c);
+    ASSERT_EQ(pclose(p), 0);
+    std::string man = headlesstest::slurp(SAVERMAN);
+    std::replace(man.begin(), man.end(), '\n', ' ');
+    const struct {
+        const char* option;
+        long value;
+    } rows[] = {{"delay", SAVERDELAY}, {"every", SAVEREVERY}, {"restart", SAVERRESTART}};
+    for (const auto& r : rows) {
+        const std::size_t at = help.find("  --" + std::string(r.option) + " ");
+        ASSERT_NE(at, std::string::npos) << r.option;
+        const std::string text = help.substr(at, help.find("\n  --", at + 1) - at);
+        EXPECT_NE(text.find("default " + std::to_string(r.value)), std::string::npos)
+            << "--" << r.option << ": " << text;
+        const std::size_t entry = man.find("\\-\\-" + std::string(r.option) + " \"");
+        ASSERT_NE(entry, std::string::npos) << r.option;
+        const std::string item = man.substr(entry, man.find(".TP", entry) - entry);
+        EXPECT_NE(item.find("default " + std::to_string(r.value)), std::string::npos)
+            << "the man page's --" << r.option << ": " << item;
+    }
+    EXPECT_EQ(SAVEREVERY, CALMEVERY);
+    EXPECT_EQ(SAVERDELAY * 1000, std::chrono::nanoseconds(CALMPERIOD).count());
 }
 
 // The settings dialog can only give values the saver takes: a spin button
