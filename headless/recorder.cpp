@@ -1,6 +1,6 @@
 #include "headless/recorder.h"
 
-#include "platform/cpus.h"
+#include "platform/posix/cpus.h"
 #include "platform/stopsignals.h"
 #include "record/record.h"
 #include "record/snapshot.h"

@@ -13,8 +13,8 @@
 // tool opens only when a video is asked for (videoload.cpp): FFmpeg's
 // libraries pull in over a hundred others, whose start-up alone would
 // multiply the memory of every run.
-#include "platform/cpus.h"
-#include "platform/memoryroom.h"
+#include "platform/posix/cpus.h"
+#include "platform/posix/memoryroom.h"
 #include "platform/screen.h"
 #include "record/record.h"
 
