@@ -237,12 +237,10 @@ int planreplace(outfile& out, int at, const std::string& given, const struct sta
     return 0;
 }
 
-// Whether the folder open as dirfd folds case: a probe name of small
-// letters made there with O_EXCL (a stop removes it), looked up in capitals,
-// removed at once. The file system's type cannot tell (through FUSE a vfat
-// folder says "fuseblk"), nor inodes (there each spelling of one file shows
-// an inode of its own). false where no probe can be made.
-bool probefolding(int dirfd) {
+// Makes a probe name of small letters in the folder open as dirfd with
+// O_EXCL (a stop removes it), asks seen(probe) about it, and removes it at
+// once: seen's answer, or false where no probe can be made.
+template <class F> bool withprobe(int dirfd, F seen) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         std::string probe = tempname(attempt);
         for (char& c : probe)
@@ -258,19 +256,29 @@ bool probefolding(int dirfd) {
             return false;
         }
         close(fd);
-        std::string capitals = probe;
-        for (char& c : capitals)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        struct stat st;
-        const bool folds = fstatat(dirfd, capitals.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool answer = seen(probe);
         {
             stophold hold;
             unlinkat(dirfd, probe.c_str(), 0);
             setprobe(-1, "");
         }
-        return folds;
+        return answer;
     }
     return false;
+}
+
+// Whether the folder open as dirfd folds case: a probe, looked up in
+// capitals. The file system's type cannot tell (through FUSE a vfat folder
+// says "fuseblk"), nor inodes (there each spelling of one file shows an
+// inode of its own).
+bool probefolding(int dirfd) {
+    return withprobe(dirfd, [&](const std::string& probe) {
+        std::string capitals = probe;
+        for (char& c : capitals)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        struct stat st;
+        return fstatat(dirfd, capitals.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    });
 }
 
 // Folders already asked whether they fold case, by identity.
@@ -299,29 +307,10 @@ bool samefolder(int a, int b) {
     // Two spellings of one folder that folds case may show inodes of their
     // own (FUSE's vfat): a probe made in one is looked for in the other.
     if (sa.st_dev != sb.st_dev || !foldscase(a) || !foldscase(b)) return false;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const std::string probe = tempname(attempt);
-        int fd = -1;
-        {
-            stophold hold;
-            fd = openat(a, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0) setprobe(a, probe);
-        }
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        close(fd);
+    return withprobe(a, [&](const std::string& probe) {
         struct stat st;
-        const bool same = fstatat(b, probe.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        {
-            stophold hold;
-            unlinkat(a, probe.c_str(), 0);
-            setprobe(-1, "");
-        }
-        return same;
-    }
-    return false;
+        return fstatat(b, probe.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    });
 }
 
 std::string asfolded(int dirfd, const std::string& name) {
