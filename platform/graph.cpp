@@ -1,6 +1,14 @@
 // The graphics library: driver and font tables, mode entry, screen memory,
 // palette and error texts. The SVGA256 driver's own behaviour (what it does
 // when the display cannot show a mode) is in svga256.cpp.
+//
+// Why tables for one driver and a font with no glyphs: the program's
+// start-up registers its linked-in driver and font by name and reports each
+// failure with the library's own messages (graphics/startup.cpp), and those
+// paths are part of what it does. So the library keeps its registries as
+// the original kept them (built-in names first, then what is installed or
+// registered), though only the one driver ever draws and the font is only
+// ever registered, never used to draw.
 #include "platform/graph.h"
 
 #include "platform/display.h"
