@@ -12,10 +12,20 @@
 
 #include <cstdio>
 
+namespace {
+
+// Whether a key ends the run: the one test, for the run's loop and the calm
+// wait alike: any key.
+bool keyends() {
+    return bioskey(1) != 0;
+}
+
+} // namespace
+
 void calmstep(long n, calmshowing& c) {
     if (!calmframe(n)) return;
     while (n > 0 && c.now() < c.due) {
-        if (bioskey(1)) return; // a key: no more pictures
+        if (keyends()) return; // a key: no more pictures
         c.pause();
     }
     c.show();
@@ -71,7 +81,7 @@ int runprogram(long seed, long generations, runhooks hooks) {
             pushkey(' '); // ends the run as a key does
             generations = -1;
         }
-        if (bioskey(1)) break;
+        if (keyends()) break;
         rungeneration(r);
     }
 

@@ -195,21 +195,40 @@ bool fallbackdriver() {
     return chosen == nullptr || std::strstr(chosen, current) == nullptr;
 }
 
-bool modifieronly(SDL_Scancode s) {
-    return (s >= SDL_SCANCODE_LCTRL && s <= SDL_SCANCODE_RGUI) || s == SDL_SCANCODE_CAPSLOCK ||
-           s == SDL_SCANCODE_NUMLOCKCLEAR || s == SDL_SCANCODE_SCROLLLOCK || s == SDL_SCANCODE_MODE;
+} // namespace
+
+int keyofsdl(int sym, int scancode) {
+    const auto s = static_cast<SDL_Scancode>(scancode);
+    if ((s >= SDL_SCANCODE_LCTRL && s <= SDL_SCANCODE_RGUI) || s == SDL_SCANCODE_CAPSLOCK ||
+        s == SDL_SCANCODE_NUMLOCKCLEAR || s == SDL_SCANCODE_SCROLLLOCK || s == SDL_SCANCODE_MODE)
+        return 0; // a modifier alone
+    static const struct {
+        SDL_Scancode scancode;
+        int code;
+    } named[] = {{SDL_SCANCODE_UP, KEYUP},         {SDL_SCANCODE_DOWN, KEYDOWN},
+                 {SDL_SCANCODE_LEFT, KEYLEFT},     {SDL_SCANCODE_RIGHT, KEYRIGHT},
+                 {SDL_SCANCODE_HOME, KEYHOME},     {SDL_SCANCODE_END, KEYEND},
+                 {SDL_SCANCODE_PAGEUP, KEYPAGEUP}, {SDL_SCANCODE_PAGEDOWN, KEYPAGEDOWN},
+                 {SDL_SCANCODE_INSERT, KEYINSERT}, {SDL_SCANCODE_DELETE, KEYDELETE},
+                 {SDL_SCANCODE_KP_ENTER, KEYENTER}};
+    for (const auto& k : named)
+        if (s == k.scancode) return k.code;
+    if (sym > 0 && sym < 256) return sym; // a character (Delete's 127 is named above)
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return KEYF1 + (s - SDL_SCANCODE_F1);
+    return KEYOTHER;
 }
+
+namespace {
 
 // Turns a window event into a keystroke where it is one.
 void handle(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_KEYDOWN:
-        if (e.key.repeat || modifieronly(e.key.keysym.scancode)) return;
-        if (e.key.keysym.sym > 0 && e.key.keysym.sym < 256)
-            pushkey(e.key.keysym.sym);
-        else
-            pushkey(0x100 + e.key.keysym.scancode);
+    case SDL_KEYDOWN: {
+        if (e.key.repeat) return;
+        const int code = keyofsdl(e.key.keysym.sym, e.key.keysym.scancode);
+        if (code != 0) pushkey(code);
         return;
+    }
     case SDL_QUIT:
         pushkey(27);
         return;

@@ -1,6 +1,10 @@
 // The SDL2 display: a full-screen window (see sdldisplay.cpp).
 #pragma once
 
+// The key code (platform/keyboard.h) of an SDL key, by its SDL_Keycode and
+// SDL_Scancode; 0 for a modifier alone. The window's mapping.
+int keyofsdl(int sym, int scancode);
+
 #include "platform/display.h"
 
 extern const display sdldisplay;

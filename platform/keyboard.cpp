@@ -10,6 +10,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -102,4 +104,33 @@ int getch() {
     q.head = (q.head + 1) % QUEUESIZE;
     --q.count;
     return c;
+}
+
+int keynamed(const char* name) {
+    static const char* const modifiers[] = {"Shift",  "Control",  "Alt",     "AltGraph",   "Meta",
+                                            "OS",     "CapsLock", "NumLock", "ScrollLock", "Fn",
+                                            "FnLock", "Hyper",    "Super"};
+    static const struct {
+        const char* name;
+        int code;
+    } named[] = {{"Backspace", KEYBACKSPACE}, {"Tab", KEYTAB},
+                 {"Enter", KEYENTER},         {"Escape", KEYESCAPE},
+                 {"ArrowUp", KEYUP},          {"ArrowDown", KEYDOWN},
+                 {"ArrowLeft", KEYLEFT},      {"ArrowRight", KEYRIGHT},
+                 {"Home", KEYHOME},           {"End", KEYEND},
+                 {"PageUp", KEYPAGEUP},       {"PageDown", KEYPAGEDOWN},
+                 {"Insert", KEYINSERT},       {"Delete", KEYDELETE}};
+    for (const char* m : modifiers)
+        if (std::strcmp(name, m) == 0) return 0;
+    for (const auto& k : named)
+        if (std::strcmp(name, k.name) == 0) return k.code;
+    // "F1" to "F12"
+    if (name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
+        const int n = std::atoi(name + 1);
+        if (n >= 1 && n <= 12 && std::strlen(name) == (n < 10 ? 2u : 3u)) return KEYF1 + n - 1;
+    }
+    // One character: its code (as the window gives a character it types).
+    const auto c = static_cast<unsigned char>(name[0]);
+    if (c != 0 && name[1] == '\0') return c;
+    return KEYOTHER;
 }

@@ -202,19 +202,18 @@
   });
 
   // --- keys and full screen ---------------------------------------------------
-  const modifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock',
-    'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super'];
+  // Every key goes to the program by the browser's name for it: the
+  // program maps names to its key codes (a modifier alone is none).
   document.addEventListener('keydown', (e) => {
-    if (!running || worker === null || e.repeat || modifiers.includes(e.key)) return;
+    if (!running || worker === null || e.repeat) return;
     e.preventDefault();
-    const code = e.key.length === 1 ? e.key.charCodeAt(0) & 0xff : 0;
-    worker.postMessage({ type: 'key', code: code !== 0 ? code : 0x100 + (e.keyCode & 0xff) });
+    worker.postMessage({ type: 'key', name: e.key });
   });
   // Leaving full screen ends the run, as closing the window does.
   document.addEventListener('fullscreenchange', () => {
     const now = document.fullscreenElement != null;
     if (running && wasFullscreen && !now && worker !== null)
-      worker.postMessage({ type: 'key', code: 27 });
+      worker.postMessage({ type: 'key', name: 'Escape' });
     wasFullscreen = now;
   });
 

@@ -73,9 +73,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* webpalette() {
 extern "C" EMSCRIPTEN_KEEPALIVE int webgenerations() {
     return static_cast<int>(done);
 }
-// A key from the page: a keystroke into the queue.
-extern "C" EMSCRIPTEN_KEEPALIVE void webkey(int code) {
-    pushkey(code);
+// A key from the page, by the browser's name for it (KeyboardEvent.key), a
+// character at a time and then 0: its code (keynamed, the one list of key
+// codes) into the queue, unless it is a modifier alone.
+extern "C" EMSCRIPTEN_KEEPALIVE void webkeyname(int c) {
+    static char name[32];
+    static std::size_t n = 0;
+    if (c != 0) {
+        if (n + 1 < sizeof name) name[n++] = static_cast<char>(c);
+        return;
+    }
+    name[n] = '\0';
+    n = 0;
+    const int code = keynamed(name);
+    if (code != 0) pushkey(code);
 }
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 // visibility, as the window's display thread does. They meet by messages:
 //   page -> worker: run {seed, generations, calm}; frame {w, h} (a picture
 //     is wanted for a canvas of w x h device pixels); size {w, h} (calm: the
-//     canvas's size, for the pictures the program pushes); key {code};
+//     canvas's size, for the pictures the program pushes); key {name} (the browser's name for it);
 //     visible {on}; buffers {screen, colours} (a picture's, drawn, back
 //     for the next one)
 //   worker -> page: print {text}; start {w, h}; stop; frame {screen,
@@ -103,7 +103,14 @@ onmessage = (e) => {
     canvash = m.h;
     return;
   }
-  if (m.type === 'key' && mod !== null) return mod._webkey(m.code);
+  if (m.type === 'key' && mod !== null) {
+    // The key's name a character at a time (the program maps it: one list
+    // of key codes for the window and the page); a single character beyond
+    // Latin-1 is no character the window's codes have.
+    const name = m.name.length === 1 && m.name.charCodeAt(0) > 255 ? 'Unidentified' : m.name;
+    for (let i = 0; i < name.length; i++) mod._webkeyname(name.charCodeAt(i) & 0xff);
+    return mod._webkeyname(0);
+  }
   if (m.type === 'visible') {
     visible = m.on;
     while (visible && shown.length > 0) shown.shift()();
