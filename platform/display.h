@@ -5,8 +5,10 @@
 // display/: the SDL2 window (sdldisplay.h) of the program, the memory display
 // (memdisplay.h) of the tests and the headless tool, the screensaver's X
 // window (saverdisplay.h) and the web page's canvas (canvasdisplay.h). One is
-// chosen with selectdisplay() before initgraph; until then it is the memory
-// display. What they share in making a picture is in display/picture.h.
+// chosen with selectdisplay() before initgraph, by the front end's main or
+// a test's fixture; until then there is none (no mode can be shown), so the
+// platform needs nothing of display/. What they share in making a picture
+// is in display/picture.h.
 #pragma once
 
 struct display {
