@@ -12,6 +12,14 @@
 
 #include <csignal>
 
+// The stop signals, listed once: the window program's and the saver's
+// (WATCHEDSIGNALS), and the headless tool's (HANDLEDSIGNALS, and every
+// real-time signal besides). Their help texts and man pages are tested
+// against these lists.
+constexpr int WATCHEDSIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int HANDLEDSIGNALS[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR};
+
 // Installs the handlers (once) and starts the watchdog: when a stop signal
 // comes, onstop (when given) is called on the watchdog's thread; if the
 // process still runs 2 seconds later, the watchdog restores the terminal and

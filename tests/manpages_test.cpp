@@ -1,5 +1,11 @@
-// Every option a program's --help lists is named in its man page.
+// Every option a program's --help lists is named in its man page, and the
+// stop signals the code takes are the ones the texts name.
 #include "headless.h"
+#include "platform/stopsignals.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include <sstream>
 
@@ -40,6 +46,50 @@ TEST(manpages, NameEveryOptionOfHelp) {
         }
         EXPECT_GE(options, m.atleast) << "the options were read from --help";
     }
+}
+
+// "SIGTERM" for SIGTERM, as the texts write it.
+std::string signame(int sig) {
+    return std::string("SIG") + sigabbrev_np(sig);
+}
+
+// The part of text from the line that starts with head to the next line
+// that starts with ".SH" (a man page's section), with line ends as spaces.
+std::string section(const std::string& text, const std::string& head) {
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos) return "";
+    std::string part = text.substr(at, text.find("\n.SH", at + 1) - at);
+    std::replace(part.begin(), part.end(), '\n', ' ');
+    return part;
+}
+
+TEST(manpages, StopSignalsAreTheCodes) {
+    const std::string window = headlesstest::slurp(WINDOWMAN),
+                      saver = headlesstest::slurp(SAVERMAN),
+                      headless = headlesstest::slurp(MANPAGE);
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<int> signals;
+    } rows[] = {
+        {"chromasweep(6)", window, {std::begin(WATCHEDSIGNALS), std::end(WATCHEDSIGNALS)}},
+        {"chromasweep-saver(6)",
+         section(saver, ".SH EXIT"),
+         {std::begin(WATCHEDSIGNALS), std::end(WATCHEDSIGNALS)}},
+        {"chromasweep-saver --help",
+         helpof(SAVER),
+         {std::begin(WATCHEDSIGNALS), std::end(WATCHEDSIGNALS)}},
+        {"chromasweep-headless(6)",
+         section(headless, ".SH SIGNALS"),
+         {std::begin(HANDLEDSIGNALS), std::end(HANDLEDSIGNALS)}},
+    };
+    for (const auto& r : rows) {
+        ASSERT_FALSE(r.text.empty()) << r.what;
+        for (int sig : r.signals)
+            EXPECT_NE(r.text.find(signame(sig)), std::string::npos)
+                << r.what << ": " << signame(sig);
+    }
+    EXPECT_NE(section(headless, ".SH SIGNALS").find("real-time"), std::string::npos);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <iterator>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -75,7 +76,7 @@ void catchstopsignals(void (*onstop)()) {
     installed = true;
     whenstopped = onstop;
     sigemptyset(&taken);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    for (int sig : WATCHEDSIGNALS)
         if (!ignoredatstart(sig)) sigaddset(&taken, sig);
     // Blocked here, in the program's thread, before any other thread starts:
     // every thread started later (the display's, the GL library's) inherits it.
@@ -94,8 +95,7 @@ bool takestopsignal() {
 
 void onstopsignals(void (*handler)(int)) {
     sigemptyset(&handled);
-    std::vector<int> signals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR};
+    std::vector<int> signals(std::begin(HANDLEDSIGNALS), std::end(HANDLEDSIGNALS));
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
     for (int sig : {SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_IGN);
     for (int sig : signals) sigaddset(&handled, sig);
