@@ -88,8 +88,8 @@ bool headlesstake(int id, const char* value, long number, std::string& why) {
         headlessopt.quiet = true;
         break;
     default:
-        if (id == PNG || id == GIF || id == VIDEO || id == GRID || id == SCREEN || id == PALETTE)
-            headlessnamed.emplace_back(id, value);
+        // Every other option names a file: planned once all are read.
+        if (value != nullptr) headlessnamed.emplace_back(id, value);
         break;
     }
     return true;

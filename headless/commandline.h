@@ -37,7 +37,7 @@ struct headlessoptions {
     long seed = 0;
     long generations = 1;
     std::string frames;
-    outfile png, gif, video, grid, screen, palette;
+    outfile png, grid, screen, palette; // (the recordings' outputs are the tool's)
     long every = 1, scale = 0; // scale 0: the video kind's default
     double fps = 30;
     bool everygiven = false, fpsgiven = false, scalegiven = false;

@@ -15,6 +15,7 @@
 #include "platform/stopsignals.h"
 #include "record/output.h"
 #include "record/record.h"
+#include "record/recording.h"
 #include "record/snapshot.h"
 
 #include <dirent.h>
@@ -144,9 +145,10 @@ struct fileoption {
     const char* option;
     outfile* out;
 };
-const fileoption fileoptions[] = {
-    {PNG, "png", &opt.png},    {GIF, "gif", &opt.gif},          {VIDEO, "video", &opt.video},
-    {GRID, "grid", &opt.grid}, {SCREEN, "screen", &opt.screen}, {PALETTE, "palette", &opt.palette}};
+const fileoption fileoptions[] = {{PNG, "png", &opt.png},
+                                  {GRID, "grid", &opt.grid},
+                                  {SCREEN, "screen", &opt.screen},
+                                  {PALETTE, "palette", &opt.palette}};
 
 // The row of fileoptions for option id, or nullptr.
 const fileoption* fileoptionof(int id) {
@@ -155,11 +157,59 @@ const fileoption* fileoptionof(int id) {
     return nullptr;
 }
 
+// The recordings asked for (one of each kind at most), with their outputs:
+// a fixed table, since the output book keeps outputs by address.
+struct recorded {
+    const recordingkind* kind;
+    outfile out;
+};
+recorded recordings[8];
+std::size_t nrecordings = 0;
+
+// The recording of kind k, made when it is not asked for yet.
+recorded& recordingof(const recordingkind* k) {
+    for (std::size_t i = 0; i < nrecordings; ++i)
+        if (recordings[i].kind == k) return recordings[i];
+    recordings[nrecordings].kind = k;
+    return recordings[nrecordings++];
+}
+
+// The recordings asked for, in the order of recordingkinds (the order they
+// are begun, written and named in).
+std::vector<recorded*> recordingsinorder() {
+    std::vector<recorded*> in;
+    for (std::size_t j = 0; j < recordingkindcount; ++j)
+        for (std::size_t i = 0; i < nrecordings; ++i)
+            if (recordings[i].kind == recordingkinds[j]) in.push_back(&recordings[i]);
+    return in;
+}
+
+// The options of the kinds for which take is true, as a list ("--gif and
+// --video"), after those of first.
+std::string kindoptions(std::vector<std::string> first, bool (*take)(const recordingkind*)) {
+    for (std::size_t j = 0; j < recordingkindcount; ++j)
+        if (take(recordingkinds[j])) first.push_back(std::string("--") + recordingkinds[j]->option);
+    std::string list;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == first.size() ? " and " : ", ") + first[i];
+    return list;
+}
+
+// The outputs that are files (all but the frames), in the order they are
+// written, named in messages and given their names: the screen's PNG, the
+// recordings, the raw files.
+std::vector<outfile*> fileoutputs() {
+    std::vector<outfile*> outs = {&opt.png};
+    for (recorded* r : recordingsinorder()) outs.push_back(&r->out);
+    for (outfile* o : {&opt.grid, &opt.screen, &opt.palette}) outs.push_back(o);
+    return outs;
+}
+
 // The outputs other than the frames, as planned.
 std::vector<const outfile*> plannedoutputs() {
     std::vector<const outfile*> outs;
-    for (const fileoption& f : fileoptions)
-        if (f.out->kind != OUTNONE) outs.push_back(f.out);
+    for (const outfile* o : fileoutputs())
+        if (o->kind != OUTNONE) outs.push_back(o);
     return outs;
 }
 
@@ -310,23 +360,24 @@ void makeframesfolder() {
     planframes(plannedoutputs());
 }
 
-// Whether frames, a GIF or a video are asked for.
+// Whether frames or any recording are asked for.
 bool recording() {
-    return !opt.frames.empty() || opt.gif.kind != OUTNONE || opt.video.kind != OUTNONE;
+    return !opt.frames.empty() || nrecordings > 0;
 }
 
-void planvideo(const char* name) {
-    if (*name == '\0') badusage("--video: an empty file name");
-    planfile(opt.video, "video", name);
-    // The kind is the name's; a descriptor's name with none of its own gets
-    // Matroska, whatever its spelling.
-    bool seeks = false;
-    const std::string kind = videokind(name, opt.video.descriptorname, seeks);
-    if (!kind.empty()) badusage("--video: " + quoted(name) + ": " + kind);
-    if (seeks && !opt.video.seekable)
-        badusage("--video: " + quoted(name) +
-                 ": this kind must seek in its file and cannot go to a pipe, a device or "
-                 "a file open for appending");
+// Plans the recording of kind k into name, which the kind checks.
+void planrecording(const recordingkind* k, const char* name) {
+    recorded& r = recordingof(k);
+    planfile(r.out, k->option, name);
+    const std::string why = k->check(r.out);
+    if (!why.empty()) badusage(std::string("--") + k->option + ": " + quoted(name) + ": " + why);
+}
+
+// The option's name in the tool's table.
+const char* optionname(int id) {
+    for (std::size_t i = 0; i < headlessoptioncount; ++i)
+        if (headlessoptiontable[i].id == id) return headlessoptiontable[i].name;
+    return "";
 }
 
 // The outputs named, in the command line's order (headlessnamed), planned once every option
@@ -335,8 +386,8 @@ std::vector<std::pair<int, std::string>>& named = headlessnamed;
 
 void planoutputs() {
     for (const auto& [id, value] : named) {
-        if (id == VIDEO) {
-            planvideo(value.c_str());
+        if (const recordingkind* k = recordingkindfor(optionname(id))) {
+            planrecording(k, value.c_str());
         } else {
             const fileoption* f = fileoptionof(id);
             planfile(*f->out, f->option, value.c_str());
@@ -358,16 +409,25 @@ void parse(int argc, char** argv) {
     const std::string same = distinctoutputs(outs);
     if (!same.empty()) badusage(same);
     if (opt.everygiven && !recording())
-        badusage("--every: no output uses it (--frames, --gif and --video do)");
-    if (opt.fpsgiven && opt.gif.kind == OUTNONE && opt.video.kind == OUTNONE)
-        badusage("--fps: no output uses it (--gif and --video do)");
-    if (opt.scalegiven && opt.video.kind == OUTNONE)
-        badusage("--scale: no output uses it (only --video does)");
+        badusage("--every: no output uses it (" +
+                 kindoptions({"--frames"}, [](const recordingkind*) { return true; }) + " do)");
+    if (opt.fpsgiven && nrecordings == 0)
+        badusage("--fps: no output uses it (" +
+                 kindoptions({}, [](const recordingkind*) { return true; }) + " do)");
+    bool scaled = false;
+    for (std::size_t i = 0; i < nrecordings; ++i)
+        scaled = scaled || recordings[i].kind->defaultscale != nullptr;
+    if (opt.scalegiven && !scaled)
+        badusage(
+            "--scale: no output uses it (only " +
+            kindoptions({}, [](const recordingkind* k) { return k->defaultscale != nullptr; }) +
+            " does)");
     if (recording() && opt.generations / opt.every == 0)
         badusage("nothing to record: --every " + std::to_string(opt.every) +
                  " is more than --generations " + std::to_string(opt.generations));
-    if (opt.scale == 0 && opt.video.kind != OUTNONE)
-        opt.scale = videodefaultscale(opt.video.name, opt.video.descriptorname);
+    for (std::size_t i = 0; i < nrecordings; ++i)
+        if (opt.scale == 0 && recordings[i].kind->defaultscale != nullptr)
+            opt.scale = recordings[i].kind->defaultscale(recordings[i].out);
     if (!opt.frames.empty()) planframes(outs);
 }
 
@@ -448,14 +508,10 @@ void writeframe(long n, const std::vector<unsigned char>& png) {
 // generation, a frame per recorded generation, finished after the last.
 void beginrecording() {
     std::string why;
-    if (opt.gif.kind != OUTNONE) {
-        if (!openoutput(opt.gif)) return failwrite(opt.gif, std::strerror(errno));
-        if (!gifbegin(opt.gif, opt.fps, why)) return failwrite(opt.gif, why);
-    }
-    if (opt.video.kind != OUTNONE) {
-        if (!openoutput(opt.video)) return failwrite(opt.video, std::strerror(errno));
-        if (!videobegin(opt.video, opt.fps, static_cast<int>(opt.scale), why))
-            return failwrite(opt.video, why);
+    for (recorded* r : recordingsinorder()) {
+        if (!openoutput(r->out)) return failwrite(r->out, std::strerror(errno));
+        if (!r->kind->begin(r->out, opt.fps, static_cast<int>(opt.scale), why))
+            return failwrite(r->out, why);
     }
 }
 
@@ -466,8 +522,9 @@ void writerecorded(long n, const unsigned char* s, const unsigned char* p,
     std::string why;
     try {
         if (!opt.frames.empty() && !failed) writeframe(n, png);
-        if (opt.gif.f != nullptr && !failed && !gifframe(s, p, why)) failwrite(opt.gif, why);
-        if (opt.video.f != nullptr && !failed && !videoframe(s, p, why)) failwrite(opt.video, why);
+        for (recorded* r : recordingsinorder())
+            if (r->out.f != nullptr && !failed && !r->kind->frame(s, p, why))
+                failwrite(r->out, why);
     } catch (const std::bad_alloc&) {
         fail(std::strerror(ENOMEM));
     }
@@ -488,8 +545,8 @@ void endanimation(outfile& out, bool ok, bool (*end)(std::string&), void (*aband
 // Finishes the animations; with ok false (a failure or a stop) nothing of
 // them stays but what already went to a pipe or device.
 void endrecording(bool ok) {
-    endanimation(opt.gif, ok, gifend, gifabandon);
-    endanimation(opt.video, ok, videoend, videoabandon);
+    for (recorded* r : recordingsinorder())
+        endanimation(r->out, ok, r->kind->end, r->kind->abandon);
 }
 
 // After each generation: the recorded ones handed to the recorder; a
@@ -558,7 +615,7 @@ int tool(int argc, char** argv) {
     writepng(opt.png, last.screen.data(), last.palette.data());
     // Every output is whole: only now does any old file give way.
     std::vector<outfile*> outs;
-    for (const fileoption& f : fileoptions) outs.push_back(f.out);
+    for (outfile* o : fileoutputs()) outs.push_back(o);
     if (!failed && commitoutputs(outs, why) != 0) fail(why);
     if (failed) {
         abandonall();

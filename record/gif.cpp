@@ -3,6 +3,7 @@
 // frame has its own local colour table: a frame of chromasweep has at most
 // 256 colours, so the animation is lossless with no colour reduction.
 #include "record/record.h"
+#include "record/recording.h"
 
 #include <gif_lib.h>
 
@@ -148,3 +149,16 @@ void gifabandon() {
     std::string why;                                 // closing: its trailer goes nowhere
     gifend(why);
 }
+
+namespace {
+
+bool begingif(outfile& out, double fps, int, std::string& why) {
+    return gifbegin(out, fps, why);
+}
+
+} // namespace
+
+// --gif: any output, no scale.
+extern const recordingkind gifrecording = {
+    "gif",     [](const outfile&) { return std::string(); }, nullptr, begingif, gifframe, gifend,
+    gifabandon};

@@ -5,6 +5,7 @@
 // the running executable) or, where that cannot be read, at the absolute
 // path it was installed to: never in the current folder.
 #include "record/record.h"
+#include "record/recording.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -102,3 +103,27 @@ bool videoend(std::string& why) {
 void videoabandon() {
     if (module) module->abandon();
 }
+
+namespace {
+
+// A video's kind comes from its name (a descriptor's name with none of its
+// own: Matroska); one that must seek needs an output that can be sought in.
+std::string checkvideo(const outfile& out) {
+    bool seeks = false;
+    const std::string kind = videokind(out.name, out.descriptorname, seeks);
+    if (!kind.empty()) return kind;
+    if (seeks && !out.seekable)
+        return "this kind must seek in its file and cannot go to a pipe, a device or a file open "
+               "for appending";
+    return "";
+}
+
+int videoscale(const outfile& out) {
+    return videodefaultscale(out.name, out.descriptorname);
+}
+
+} // namespace
+
+// --video: the kind by the name, scaled.
+extern const recordingkind videorecording = {"video",    checkvideo, videoscale,  videobegin,
+                                             videoframe, videoend,   videoabandon};
