@@ -33,8 +33,14 @@ ROWS = [
 FILES = ["sun set.png", "my file.png", "my files", "a*b.png", "it's.png", "$(touch made).png"]
 
 
+# What was read past the last marker: the next read_until starts with it
+# (a loaded machine hands the output over in fewer, larger pieces).
+pending = {}
+
+
 def read_until(fd, marker, timeout=10.0):
-    out = b""
+    """What fd gives up to and including marker; the rest is kept."""
+    out = pending.pop(fd, b"")
     end = time.time() + timeout
     while marker not in out:
         left = end - time.time()
@@ -49,6 +55,10 @@ def read_until(fd, marker, timeout=10.0):
             if not chunk:
                 break
             out += chunk
+    at = out.find(marker)
+    if at >= 0:
+        pending[fd] = out[at + len(marker):]
+        out = out[:at + len(marker)]
     return out
 
 
@@ -103,6 +113,8 @@ def onesession(work, loadbashcompletion):
     finally:
         os.kill(pid, 9)
         os.waitpid(pid, 0)
+        os.close(fd)
+        pending.pop(fd, None)
     if os.path.exists(os.path.join(work, "here", "made")):
         failures.append("a name's $(...) was run")
     return failures
