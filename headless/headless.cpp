@@ -13,12 +13,12 @@
 #include "platform/progname.h"
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
+#include "record/frames.h"
 #include "record/output.h"
 #include "record/record.h"
 #include "record/recording.h"
 #include "record/snapshot.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,29 +71,6 @@ void usagetail(std::FILE* out) {
                       "finished until then stay; nothing else is written).\n");
 }
 
-// The --frames folder, opened once it is there (when planning, or when
-// this run makes it): every frame is made in it, whatever its name leads to
-// later.
-int framesfd = -1;
-
-// The --frames folder when this run made it: removed again when the run
-// fails or stops before any frame is in it (rmdir leaves a folder that holds
-// something), and only while its name still leads to the folder made. Set
-// once, before the stop handler may look.
-int framesparent = -1;
-std::string framesmade;
-dev_t madedev = 0;
-ino_t madeino = 0;
-std::atomic<bool> madeframes{false};
-
-void removeframesfolder() {
-    struct stat st;
-    if (madeframes.load() &&
-        fstatat(framesparent, framesmade.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        st.st_dev == madedev && st.st_ino == madeino)
-        unlinkat(framesparent, framesmade.c_str(), AT_REMOVEDIR);
-}
-
 // Ends the tool with status (2, bad usage, unless said) and one line.
 [[noreturn]] void badusage(const std::string& why, int status = 2) {
     abandonoutputs();
@@ -106,36 +83,6 @@ void planfile(outfile& out, const char* option, const char* name) {
     std::string why;
     const int status = planoutput(out, option, name, why);
     if (status != 0) badusage(why, status);
-}
-
-// The file name of generation n's frame.
-std::string framefile(long n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05ld.png", n);
-    return name;
-}
-
-// The generation whose frame base names ("frame-00001.png" ...), or -1
-// when it is no frame's name.
-long framenumber(const std::string& base) {
-    if (base.rfind("frame-", 0) != 0 || base.size() < 15 ||
-        base.compare(base.size() - 4, 4, ".png") != 0)
-        return -1;
-    const std::string digits = base.substr(6, base.size() - 10);
-    if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    const long n = std::strtol(digits.c_str(), nullptr, 10);
-    return framefile(n) == base ? n : -1;
-}
-
-// Whether generation n's frame is one this run writes.
-bool writesframe(long n) {
-    return n >= 1 && n <= opt.generations && n % opt.every == 0;
-}
-
-// Whether base is the name of a frame this run will write.
-bool takenbyframe(const std::string& base) {
-    return writesframe(framenumber(base));
 }
 
 // The options that name one output file each, in the order they are
@@ -213,153 +160,6 @@ std::vector<const outfile*> plannedoutputs() {
     return outs;
 }
 
-// Why the planned frame may not be written ("" when it may): a frame is a
-// file of its folder, never a descriptor, device or FIFO, and never another
-// output.
-std::string frameproblem(const outfile& frame) {
-    if (frame.kind != OUTATOMIC || frame.descriptorname)
-        return "--frames: " + quoted(frame.name) +
-               (frame.descriptorname ? " is a descriptor" : " is not a file") +
-               ": a frame is a file of its folder";
-    std::vector<const outfile*> outs = plannedoutputs(); // distinct among themselves
-    outs.insert(outs.begin(), &frame);
-    return distinctoutputs(outs);
-}
-
-// Plans frame n's file in the frames folder, as it is shown in messages.
-int planframe(outfile& frame, long n, std::string& why) {
-    const std::string base = framefile(n);
-    return planoutputin(frame, "frames", framesfd, base, opt.frames + "/" + base, why);
-}
-
-// A frame in the folder that this run will not write (it would be taken for
-// one of this run's), or ""; each of this run's frames that is there already
-// is checked as it will be written.
-std::string checkframes(std::string& stale) {
-    const int fd = openat(framesfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (d == nullptr) {
-        if (fd >= 0) close(fd);
-        return "";
-    }
-    std::string problem;
-    while (const dirent* e = readdir(d)) {
-        const long n = framenumber(asfolded(framesfd, e->d_name));
-        if (n < 0) continue;
-        if (!writesframe(n)) {
-            if (stale.empty() || e->d_name < stale) stale = e->d_name;
-            continue;
-        }
-        if (!problem.empty()) continue;
-        outfile frame;
-        std::string why;
-        const int status =
-            planoutputin(frame, "frames", framesfd, e->d_name, opt.frames + "/" + e->d_name, why);
-        problem = status != 0 ? why : frameproblem(frame);
-        releaseoutput(frame);
-    }
-    closedir(d);
-    return problem;
-}
-
-// The other output whose name is the frames folder's own, named base in
-// the folder open as parent (the folder it would make, or a file where the
-// folder would be), or nullptr.
-const outfile* atframesname(const std::vector<const outfile*>& outs, int parent,
-                            const std::string& base) {
-    for (const outfile* o : outs)
-        if (o->kind == OUTATOMIC && asfolded(parent, base) == asfolded(o->dirfd, o->base) &&
-            samefolder(parent, o->dirfd))
-            return o;
-    return nullptr;
-}
-
-// What can be known of --frames before the run: a folder that is there or
-// can be made, no other output named as the folder or one of its frames (as
-// the folder compares names), and none of its frames another output or a
-// descriptor. The folder, when there, is opened once for the whole run.
-void planframes(const std::vector<const outfile*>& outs) {
-    const std::string what = "--frames: ";
-    struct stat st;
-    if (lstat(opt.frames.c_str(), &st) == 0) {
-        if (stat(opt.frames.c_str(), &st) != 0)
-            badusage(what + "not writing through dangling symlink " + quoted(opt.frames));
-        if (!S_ISDIR(st.st_mode)) badusage(what + quoted(opt.frames) + " is not a folder");
-        framesfd = open(opt.frames.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (framesfd < 0 || fstat(framesfd, &st) != 0)
-            badusage(what + "cannot open folder " + quoted(opt.frames) + ": " +
-                         std::strerror(errno),
-                     statusfor(errno));
-        if (faccessat(framesfd, ".", W_OK | X_OK, AT_EACCESS) != 0)
-            badusage(what + "cannot write in folder " + quoted(opt.frames) + ": " +
-                         std::strerror(errno),
-                     1);
-        for (const outfile* o : outs) {
-            if (o->kind == OUTATOMIC && takenbyframe(asfolded(o->dirfd, o->base)) &&
-                samefolder(o->dirfd, framesfd))
-                badusage("--frames and --" + o->option + ": " + quoted(o->name) +
-                         " is one of the frames");
-        }
-        std::string stale;
-        const std::string problem = checkframes(stale);
-        if (!stale.empty())
-            badusage(what + quoted(opt.frames) + " holds " + quoted(stale) +
-                     " from another run, which this one would not replace: remove the old "
-                     "frames or use another folder");
-        if (!problem.empty()) badusage(problem);
-        return;
-    }
-    const int error = errno; // why it is not there
-    const std::string parent = folderof(opt.frames);
-    const std::string cannot =
-        what + "cannot create " + quoted(opt.frames) + " in folder " + quoted(parent) + ": ";
-    if (error != ENOENT) badusage(cannot + std::strerror(error), statusfor(error));
-    if (stat(parent.c_str(), &st) != 0) badusage(cannot + std::strerror(errno), statusfor(errno));
-    if (!S_ISDIR(st.st_mode)) badusage(cannot + std::strerror(ENOTDIR));
-    if (faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        badusage(cannot + std::strerror(errno), 1);
-    const long max = pathconf(parent.c_str(), _PC_NAME_MAX);
-    if (max > 0 && basenameof(opt.frames).size() > static_cast<std::size_t>(max))
-        badusage(what + quoted(opt.frames) + ": " + std::strerror(ENAMETOOLONG));
-    // Another output named as the folder to be made would meet it there.
-    const int fd = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const outfile* o = fd >= 0 ? atframesname(outs, fd, basenameof(opt.frames)) : nullptr;
-    if (fd >= 0) close(fd);
-    if (o != nullptr)
-        badusage("--frames and --" + o->option + ": " + quoted(o->name) + " is the frames folder");
-}
-
-// Makes the --frames folder when it is not there yet, through its parent
-// opened once, remembering that this run made it (and which folder it
-// made), and opens it for the run.
-void makeframesfolder() {
-    if (framesfd >= 0) return; // there when planned
-    const std::string parent = folderof(opt.frames), base = basenameof(opt.frames);
-    const int fd = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    int error = 0;
-    if (fd >= 0 && mkdirat(fd, base.c_str(), 0777) == 0) {
-        framesfd = openat(fd, base.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat st;
-        if (framesfd >= 0 && fstat(framesfd, &st) == 0) {
-            framesparent = fd;
-            framesmade = base;
-            madedev = st.st_dev;
-            madeino = st.st_ino;
-            madeframes.store(true);
-            return;
-        }
-        error = errno;
-        unlinkat(fd, base.c_str(), AT_REMOVEDIR);
-    } else {
-        error = errno;
-    }
-    if (fd >= 0) close(fd);
-    if (error != EEXIST)
-        badusage("--frames: cannot create " + quoted(opt.frames) + ": " + std::strerror(error), 1);
-    // Made by someone else since planning: checked as a folder given.
-    planframes(plannedoutputs());
-}
-
 // Whether frames or any recording are asked for.
 bool recording() {
     return !opt.frames.empty() || nrecordings > 0;
@@ -428,7 +228,10 @@ void parse(int argc, char** argv) {
     for (std::size_t i = 0; i < nrecordings; ++i)
         if (opt.scale == 0 && recordings[i].kind->defaultscale != nullptr)
             opt.scale = recordings[i].kind->defaultscale(recordings[i].out);
-    if (!opt.frames.empty()) planframes(outs);
+    std::string why;
+    const int status =
+        opt.frames.empty() ? 0 : planframes(opt.frames, opt.generations, opt.every, outs, why);
+    if (status != 0) badusage(why, status);
 }
 
 // --- writing files (see output.h for where and how) ----------------------------
@@ -487,23 +290,6 @@ void progress(bool final) {
     if (final) std::fputc('\n', stderr);
 }
 
-// One frame, put in place as soon as it is written whole.
-// (On the recorder's writer thread.)
-void writeframe(long n, const std::vector<unsigned char>& png) {
-    outfile frame;
-    std::string why;
-    if (planframe(frame, n, why) != 0 || !(why = frameproblem(frame)).empty()) {
-        releaseoutput(frame);
-        return fail(why);
-    }
-    writeoutput(frame, [&](std::FILE* f) {
-        if (png.empty()) errno = ENOMEM; // the encoder ran out of memory
-        return !png.empty() && std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    });
-    if (!failed && commitoutputs({&frame}, why) != 0) fail(why);
-    releaseoutput(frame);
-}
-
 // The animations, written as the run goes: opened before the first
 // generation, a frame per recorded generation, finished after the last.
 void beginrecording() {
@@ -521,7 +307,7 @@ void writerecorded(long n, const unsigned char* s, const unsigned char* p,
                    const std::vector<unsigned char>& png) {
     std::string why;
     try {
-        if (!opt.frames.empty() && !failed) writeframe(n, png);
+        if (!opt.frames.empty() && !failed && !writeframesframe(n, png, why)) fail(why);
         for (recorded* r : recordingsinorder())
             if (r->out.f != nullptr && !failed && !r->kind->frame(s, p, why))
                 failwrite(r->out, why);
@@ -586,12 +372,13 @@ void abandonall() {
 // The tool, once its stop handling is in place.
 int tool(int argc, char** argv) {
     parse(argc, argv);
-    if (!opt.frames.empty()) makeframesfolder();
+    std::string why;
+    const int made = opt.frames.empty() ? 0 : makeframesfolder(why);
+    if (made != 0) badusage(why, made);
 
     selectdisplay(&memorydisplay);
     started = lastbar = std::chrono::steady_clock::now();
     beginrecording();
-    std::string why;
     if (recording() && !startrecorder(writerecorded, !opt.frames.empty(), why)) {
         abandonall();
         std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
