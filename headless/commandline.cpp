@@ -71,7 +71,7 @@ bool headlesstake(int id, const char* value, long number, std::string& why) {
             why = "--frames: an empty folder name";
             return false;
         }
-        headlessopt.frames = withoutslash(value);
+        headlessnamed.emplace_back(id, withoutslash(value));
         break;
     case EVERY:
         headlessopt.every = number;

@@ -36,9 +36,8 @@ struct headlessoptions {
     bool seeded = false;
     long seed = 0;
     long generations = 1;
-    std::string frames;
     outfile png, grid, screen, palette; // (the recordings' outputs are the tool's)
-    long every = 1, scale = 0; // scale 0: the video kind's default
+    long every = 1, scale = 0;          // scale 0: the video kind's default
     double fps = 30;
     bool everygiven = false, fpsgiven = false, scalegiven = false;
     bool quiet = false;

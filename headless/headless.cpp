@@ -13,7 +13,6 @@
 #include "platform/progname.h"
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
-#include "record/frames.h"
 #include "record/output.h"
 #include "record/record.h"
 #include "record/recording.h"
@@ -71,10 +70,17 @@ void usagetail(std::FILE* out) {
                       "finished until then stay; nothing else is written).\n");
 }
 
+// Removes what a stop must not leave of the recordings (the frames folder
+// this run made, while empty). Safe in a signal handler.
+void stoprecordings() {
+    for (std::size_t j = 0; j < recordingkindcount; ++j)
+        if (recordingkinds[j]->stop != nullptr) recordingkinds[j]->stop();
+}
+
 // Ends the tool with status (2, bad usage, unless said) and one line.
 [[noreturn]] void badusage(const std::string& why, int status = 2) {
     abandonoutputs();
-    removeframesfolder();
+    stoprecordings();
     std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
     std::exit(status);
 }
@@ -108,7 +114,8 @@ const fileoption* fileoptionof(int id) {
 // a fixed table, since the output book keeps outputs by address.
 struct recorded {
     const recordingkind* kind;
-    outfile out;
+    outfile out;        // a kind written into one file
+    std::string folder; // a kind written into a folder
 };
 recorded recordings[8];
 std::size_t nrecordings = 0;
@@ -160,14 +167,26 @@ std::vector<const outfile*> plannedoutputs() {
     return outs;
 }
 
-// Whether frames or any recording are asked for.
+// Whether any recording is asked for.
 bool recording() {
-    return !opt.frames.empty() || nrecordings > 0;
+    return nrecordings > 0;
 }
 
-// Plans the recording of kind k into name, which the kind checks.
+// Whether a recording asked for is one for which take is true.
+bool anyrecording(bool (*take)(const recordingkind*)) {
+    for (std::size_t i = 0; i < nrecordings; ++i)
+        if (take(recordings[i].kind)) return true;
+    return false;
+}
+
+// Plans the recording of kind k into name, which the kind checks (a folder
+// kind's name is planned once the files are).
 void planrecording(const recordingkind* k, const char* name) {
     recorded& r = recordingof(k);
+    if (k->planfolder != nullptr) {
+        r.folder = name;
+        return;
+    }
     planfile(r.out, k->option, name);
     const std::string why = k->check(r.out);
     if (!why.empty()) badusage(std::string("--") + k->option + ": " + quoted(name) + ": " + why);
@@ -210,13 +229,12 @@ void parse(int argc, char** argv) {
     if (!same.empty()) badusage(same);
     if (opt.everygiven && !recording())
         badusage("--every: no output uses it (" +
-                 kindoptions({"--frames"}, [](const recordingkind*) { return true; }) + " do)");
-    if (opt.fpsgiven && nrecordings == 0)
-        badusage("--fps: no output uses it (" +
                  kindoptions({}, [](const recordingkind*) { return true; }) + " do)");
-    bool scaled = false;
-    for (std::size_t i = 0; i < nrecordings; ++i)
-        scaled = scaled || recordings[i].kind->defaultscale != nullptr;
+    auto rated = [](const recordingkind* k) { return k->rated; };
+    if (opt.fpsgiven && !anyrecording(rated))
+        badusage("--fps: no output uses it (" + kindoptions({}, rated) + " do)");
+    const bool scaled =
+        anyrecording([](const recordingkind* k) { return k->defaultscale != nullptr; });
     if (opt.scalegiven && !scaled)
         badusage(
             "--scale: no output uses it (only " +
@@ -228,10 +246,12 @@ void parse(int argc, char** argv) {
     for (std::size_t i = 0; i < nrecordings; ++i)
         if (opt.scale == 0 && recordings[i].kind->defaultscale != nullptr)
             opt.scale = recordings[i].kind->defaultscale(recordings[i].out);
-    std::string why;
-    const int status =
-        opt.frames.empty() ? 0 : planframes(opt.frames, opt.generations, opt.every, outs, why);
-    if (status != 0) badusage(why, status);
+    for (recorded* r : recordingsinorder()) {
+        if (r->kind->planfolder == nullptr) continue;
+        std::string why;
+        const int status = r->kind->planfolder(r->folder, opt.generations, opt.every, outs, why);
+        if (status != 0) badusage(why, status);
+    }
 }
 
 // --- writing files (see output.h for where and how) ----------------------------
@@ -295,6 +315,7 @@ void progress(bool final) {
 void beginrecording() {
     std::string why;
     for (recorded* r : recordingsinorder()) {
+        if (r->kind->planfolder != nullptr) continue; // (begun right after planning)
         if (!openoutput(r->out)) return failwrite(r->out, std::strerror(errno));
         if (!r->kind->begin(r->out, opt.fps, static_cast<int>(opt.scale), why))
             return failwrite(r->out, why);
@@ -307,10 +328,14 @@ void writerecorded(long n, const unsigned char* s, const unsigned char* p,
                    const std::vector<unsigned char>& png) {
     std::string why;
     try {
-        if (!opt.frames.empty() && !failed && !writeframesframe(n, png, why)) fail(why);
-        for (recorded* r : recordingsinorder())
-            if (r->out.f != nullptr && !failed && !r->kind->frame(s, p, why))
+        for (recorded* r : recordingsinorder()) {
+            if (failed) break;
+            if (r->kind->planfolder != nullptr) {
+                if (!r->kind->frame(n, s, p, png, why)) fail(why); // (the reason names the file)
+            } else if (r->out.f != nullptr && !r->kind->frame(n, s, p, png, why)) {
                 failwrite(r->out, why);
+            }
+        }
     } catch (const std::bad_alloc&) {
         fail(std::strerror(ENOMEM));
     }
@@ -331,8 +356,15 @@ void endanimation(outfile& out, bool ok, bool (*end)(std::string&), void (*aband
 // Finishes the animations; with ok false (a failure or a stop) nothing of
 // them stays but what already went to a pipe or device.
 void endrecording(bool ok) {
-    for (recorded* r : recordingsinorder())
-        endanimation(r->out, ok, r->kind->end, r->kind->abandon);
+    for (recorded* r : recordingsinorder()) {
+        if (r->kind->planfolder == nullptr) {
+            endanimation(r->out, ok, r->kind->end, r->kind->abandon);
+        } else {
+            std::string why;
+            if (ok && !r->kind->end(why)) fail(why);
+            if (!ok) r->kind->abandon();
+        }
+    }
 }
 
 // After each generation: the recorded ones handed to the recorder; a
@@ -355,7 +387,7 @@ void atend(const run& r) {
 // stream stays cut there, and the status tells which signal it was.
 void onsignal(int sig) {
     stopnow();
-    removeframesfolder();
+    stoprecordings();
     if (barshown) {
         [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, "\n", 1);
     }
@@ -366,20 +398,25 @@ void onsignal(int sig) {
 void abandonall() {
     endrecording(false);
     abandonoutputs();
-    removeframesfolder();
+    stoprecordings();
 }
 
 // The tool, once its stop handling is in place.
 int tool(int argc, char** argv) {
     parse(argc, argv);
     std::string why;
-    const int made = opt.frames.empty() ? 0 : makeframesfolder(why);
-    if (made != 0) badusage(why, made);
+    // A folder is made at once, before anything else can fail.
+    for (recorded* r : recordingsinorder())
+        if (r->kind->planfolder != nullptr &&
+            !r->kind->begin(r->out, opt.fps, static_cast<int>(opt.scale), why))
+            badusage(why, 1);
 
     selectdisplay(&memorydisplay);
     started = lastbar = std::chrono::steady_clock::now();
     beginrecording();
-    if (recording() && !startrecorder(writerecorded, !opt.frames.empty(), why)) {
+    if (recording() &&
+        !startrecorder(writerecorded, anyrecording([](const recordingkind* k) { return k->pngs; }),
+                       why)) {
         abandonall();
         std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
         return 1;

@@ -1,6 +1,8 @@
 // The PNG frames (see frames.h).
 #include "record/frames.h"
 
+#include "record/recording.h"
+
 #include "cli/quote.h"
 
 #include <dirent.h>
@@ -284,3 +286,25 @@ int makeframesfolder(std::string& why) {
 bool writeframesframe(long n, const std::vector<unsigned char>& png, std::string& why) {
     return writeframe(n, png, why);
 }
+
+namespace {
+
+bool beginframes(outfile&, double, int, std::string& why) {
+    return makeframesfolder(why) == 0;
+}
+
+bool framesgeneration(long n, const unsigned char*, const unsigned char*,
+                      const std::vector<unsigned char>& png, std::string& why) {
+    return writeframesframe(n, png, why);
+}
+
+bool framesend(std::string&) {
+    return true; // each frame was named as it was written
+}
+
+} // namespace
+
+// --frames: a folder, a PNG a recorded generation.
+extern const recordingkind framesrecording = {
+    "frames",         nullptr,   planframes,         nullptr,           false, true, beginframes,
+    framesgeneration, framesend, removeframesfolder, removeframesfolder};

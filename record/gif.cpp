@@ -156,9 +156,18 @@ bool begingif(outfile& out, double fps, int, std::string& why) {
     return gifbegin(out, fps, why);
 }
 
+bool gifgeneration(long, const unsigned char* screen, const unsigned char* palette,
+                   const std::vector<unsigned char>&, std::string& why) {
+    return gifframe(screen, palette, why);
+}
+
+std::string anyoutput(const outfile&) {
+    return "";
+}
+
 } // namespace
 
-// --gif: any output, no scale.
-extern const recordingkind gifrecording = {
-    "gif",     [](const outfile&) { return std::string(); }, nullptr, begingif, gifframe, gifend,
-    gifabandon};
+// --gif: any output, no scale, at --fps.
+extern const recordingkind gifrecording = {"gif",  anyoutput,  nullptr,  nullptr,
+                                           true,   false,      begingif, gifgeneration,
+                                           gifend, gifabandon, nullptr};

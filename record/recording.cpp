@@ -3,10 +3,11 @@
 
 #include <iterator>
 
-extern const recordingkind gifrecording;   // gif.cpp
-extern const recordingkind videorecording; // videoload.cpp
+extern const recordingkind framesrecording; // frames.cpp
+extern const recordingkind gifrecording;    // gif.cpp
+extern const recordingkind videorecording;  // videoload.cpp
 
-const recordingkind* const recordingkinds[] = {&gifrecording, &videorecording};
+const recordingkind* const recordingkinds[] = {&framesrecording, &gifrecording, &videorecording};
 const std::size_t recordingkindcount = std::size(recordingkinds);
 
 const recordingkind* recordingkindfor(const std::string& option) {

@@ -122,8 +122,14 @@ int videoscale(const outfile& out) {
     return videodefaultscale(out.name, out.descriptorname);
 }
 
+bool videogeneration(long, const unsigned char* screen, const unsigned char* palette,
+                     const std::vector<unsigned char>&, std::string& why) {
+    return videoframe(screen, palette, why);
+}
+
 } // namespace
 
-// --video: the kind by the name, scaled.
-extern const recordingkind videorecording = {"video",    checkvideo, videoscale,  videobegin,
-                                             videoframe, videoend,   videoabandon};
+// --video: the kind by the name, scaled, at --fps.
+extern const recordingkind videorecording = {"video",  checkvideo,   nullptr,    videoscale,
+                                             true,     false,        videobegin, videogeneration,
+                                             videoend, videoabandon, nullptr};

@@ -18,8 +18,6 @@ std::string held(const std::vector<takencall>& calls) {
         case EVERY:
         case SCALE:
             break; // checked below, the last one given
-        case FRAMES:
-            break;
         case FPS:
             if (!o.fpsgiven) return "--fps";
             break;
@@ -27,7 +25,7 @@ std::string held(const std::vector<takencall>& calls) {
             if (!o.quiet) return "--quiet";
             break;
         default:
-            files.emplace_back(c.id, c.text);
+            files.emplace_back(c.id, c.id == FRAMES ? withoutslash(c.text) : c.text);
         }
     }
     // Each value as the last of its option gave it.
@@ -42,7 +40,6 @@ std::string held(const std::vector<takencall>& calls) {
         if (c.id == EVERY && o.every != c.number) return "--every";
         if (c.id == SCALE && o.scale != c.number) return "--scale";
         if (c.id == SEED && o.seed != std::strtol(c.text.c_str(), nullptr, 10)) return "--seed";
-        if (c.id == FRAMES && o.frames != withoutslash(c.text)) return "--frames " + o.frames;
         if (c.id == FPS && o.fps != std::strtod(c.text.c_str(), nullptr)) return "--fps";
     }
     if (files != headlessnamed) return "the files named";
