@@ -38,7 +38,7 @@ struct canvasstate {
     std::uint32_t colours[256];       // the palette as shown
     int fit[6] = {0, 0, 0, 0, 1, 0};
 };
-canvasstate c;
+canvasstate canvas;
 
 // Starts the page's frame callbacks for a width x height picture.
 EM_JS(void, startframes, (int width, int height),
@@ -50,9 +50,9 @@ EM_JS(void, presentnow, (), { Module.chromasweepPresent(); });
 EM_ASYNC_JS(void, giveway, (), { await Module.chromasweepYield(); });
 
 int canvasopen(int width, int height) {
-    c.width = width;
-    c.height = height;
-    c.screen.assign(static_cast<std::size_t>(width) * height, 0);
+    canvas.width = width;
+    canvas.height = height;
+    canvas.screen.assign(static_cast<std::size_t>(width) * height, 0);
     startframes(width, height);
     return 0;
 }
@@ -91,19 +91,20 @@ void canvaspresent() {
 // in this little-endian memory; the page's thread runs the one through the
 // other into its ImageData. Each returns where it is.
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* canvasscreen() {
-    copyscreen(c.screen.data());
-    return c.screen.data();
+    copyscreen(canvas.screen.data());
+    return canvas.screen.data();
 }
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t* canvascolours() {
-    colourwords(c.colours, ABGR8888);
-    return c.colours;
+    colourwords(canvas.colours, ABGR8888);
+    return canvas.colours;
 }
 
 // Step 2 for a canvas of outw x outh device pixels: x, y, w, h, factor,
 // exact (1 or 0), six ints.
 extern "C" EMSCRIPTEN_KEEPALIVE int* canvasfit(int outw, int outh) {
-    const picturefit f = fitpicture(c.width, c.height, outw, outh);
-    c.fit[0] = f.dest.x, c.fit[1] = f.dest.y, c.fit[2] = f.dest.w, c.fit[3] = f.dest.h;
-    c.fit[4] = f.factor, c.fit[5] = f.exact ? 1 : 0;
-    return c.fit;
+    const picturefit f = fitpicture(canvas.width, canvas.height, outw, outh);
+    canvas.fit[0] = f.dest.x, canvas.fit[1] = f.dest.y, canvas.fit[2] = f.dest.w,
+    canvas.fit[3] = f.dest.h;
+    canvas.fit[4] = f.factor, canvas.fit[5] = f.exact ? 1 : 0;
+    return canvas.fit;
 }

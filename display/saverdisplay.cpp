@@ -60,13 +60,14 @@ struct saverstate {
     int modewidth = 0, modeheight = 0; // the mode's, from open()
     volatile bool gone = false;        // the window or the connection went away
 };
-saverstate s;
+saverstate saver;
 
 // A window destroyed under us is how the host ends a screensaver: errors on
 // it mark it gone; any other error is said once.
 int onerror(Display* x, XErrorEvent* e) {
-    if (e->resourceid == s.window || e->error_code == BadWindow || e->error_code == BadDrawable) {
-        s.gone = true;
+    if (e->resourceid == saver.window || e->error_code == BadWindow ||
+        e->error_code == BadDrawable) {
+        saver.gone = true;
         return 0;
     }
     static bool said = false;
@@ -98,27 +99,28 @@ unsigned long pixelof(unsigned r, unsigned g, unsigned b) {
     const unsigned c[3] = {r, g, b};
     unsigned long p = 0;
     for (int k = 0; k < 3; ++k) {
-        const int bits = __builtin_popcountl(s.mask[k]);
+        const int bits = __builtin_popcountl(saver.mask[k]);
         const unsigned long v = bits >= 8 ? c[k] << (bits - 8) : c[k] >> (8 - bits);
-        p |= (v << s.shift[k]) & s.mask[k];
+        p |= (v << saver.shift[k]) & saver.mask[k];
     }
     return p;
 }
 
 // The image for a w x h rectangle, made anew when the size changes.
 bool imagefor(int w, int h) {
-    if (s.image != nullptr && s.image->width == w && s.image->height == h) return true;
-    if (s.image != nullptr) {
-        s.image->data = nullptr; // ours, in s.pixels
-        XDestroyImage(s.image);
-        s.image = nullptr;
+    if (saver.image != nullptr && saver.image->width == w && saver.image->height == h) return true;
+    if (saver.image != nullptr) {
+        saver.image->data = nullptr; // ours, in s.pixels
+        XDestroyImage(saver.image);
+        saver.image = nullptr;
     }
-    s.image = XCreateImage(s.x, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0, nullptr,
-                           static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
-    if (s.image == nullptr) return false;
-    s.pixels.assign(static_cast<std::size_t>(s.image->bytes_per_line) * static_cast<std::size_t>(h),
-                    0);
-    s.image->data = s.pixels.data();
+    saver.image =
+        XCreateImage(saver.x, saver.visual, static_cast<unsigned>(saver.depth), ZPixmap, 0, nullptr,
+                     static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+    if (saver.image == nullptr) return false;
+    saver.pixels.assign(
+        static_cast<std::size_t>(saver.image->bytes_per_line) * static_cast<std::size_t>(h), 0);
+    saver.image->data = saver.pixels.data();
     return true;
 }
 
@@ -144,14 +146,14 @@ std::vector<tap> taps(int cells, int factor, int out) {
 
 void fillrect(int x, int y, int w, int h) {
     if (w > 0 && h > 0)
-        XFillRectangle(s.x, s.window, s.gc, x, y, static_cast<unsigned>(w),
+        XFillRectangle(saver.x, saver.window, saver.gc, x, y, static_cast<unsigned>(w),
                        static_cast<unsigned>(h));
 }
 
 int saveropen(int width, int height) {
-    s.modewidth = width;
-    s.modeheight = height;
-    return s.x != nullptr ? 0 : -1;
+    saver.modewidth = width;
+    saver.modeheight = height;
+    return saver.x != nullptr ? 0 : -1;
 }
 void savernothing() {}
 int savertextkey() {
@@ -165,56 +167,56 @@ const display saverdisplay = {false, saveropen, savernothing, savertextkey};
 int saverconnect(int target, unsigned long windowid) {
     XSetErrorHandler(onerror);
     XSetIOErrorHandler(onioerror);
-    s.x = XOpenDisplay(nullptr);
-    if (s.x == nullptr) {
+    saver.x = XOpenDisplay(nullptr);
+    if (saver.x == nullptr) {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "%s: cannot open display %s\n", programname(),
                      quoted(name ? name : "").c_str());
         return 1;
     }
-    const int screen = DefaultScreen(s.x);
+    const int screen = DefaultScreen(saver.x);
     if (target == SAVEROWN) {
         // A 4:3 window of two thirds of the screen's height, for trying it out.
-        const int h = DisplayHeight(s.x, screen) * 2 / 3 / 3 * 3;
-        s.window = XCreateSimpleWindow(s.x, RootWindow(s.x, screen), 0, 0,
-                                       static_cast<unsigned>(h * 4 / 3), static_cast<unsigned>(h),
-                                       0, BlackPixel(s.x, screen), BlackPixel(s.x, screen));
-        s.own = true;
-        XStoreName(s.x, s.window, programname());
-        s.deletewindow = XInternAtom(s.x, "WM_DELETE_WINDOW", False);
-        XSetWMProtocols(s.x, s.window, &s.deletewindow, 1);
+        const int h = DisplayHeight(saver.x, screen) * 2 / 3 / 3 * 3;
+        saver.window = XCreateSimpleWindow(
+            saver.x, RootWindow(saver.x, screen), 0, 0, static_cast<unsigned>(h * 4 / 3),
+            static_cast<unsigned>(h), 0, BlackPixel(saver.x, screen), BlackPixel(saver.x, screen));
+        saver.own = true;
+        XStoreName(saver.x, saver.window, programname());
+        saver.deletewindow = XInternAtom(saver.x, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(saver.x, saver.window, &saver.deletewindow, 1);
     } else {
-        s.window = target == SAVERROOT ? RootWindow(s.x, screen) : windowid;
+        saver.window = target == SAVERROOT ? RootWindow(saver.x, screen) : windowid;
     }
     XWindowAttributes a;
-    if (!XGetWindowAttributes(s.x, s.window, &a) || s.gone) {
+    if (!XGetWindowAttributes(saver.x, saver.window, &a) || saver.gone) {
         std::fprintf(stderr, "%s: there is no window 0x%lx\n", programname(), windowid);
-        XCloseDisplay(s.x);
-        s.x = nullptr;
+        XCloseDisplay(saver.x);
+        saver.x = nullptr;
         return 2;
     }
     if (a.visual->c_class != TrueColor || a.depth < 15) {
         std::fprintf(stderr, "%s: the window's visual has no true colour\n", programname());
-        XCloseDisplay(s.x);
-        s.x = nullptr;
+        XCloseDisplay(saver.x);
+        saver.x = nullptr;
         return 1;
     }
-    s.visual = a.visual;
-    s.depth = a.depth;
-    s.width = a.width;
-    s.height = a.height;
-    s.mask[0] = a.visual->red_mask;
-    s.mask[1] = a.visual->green_mask;
-    s.mask[2] = a.visual->blue_mask;
-    for (int k = 0; k < 3; ++k) s.shift[k] = lowbit(s.mask[k]);
-    XSelectInput(s.x, s.window, StructureNotifyMask | ExposureMask);
+    saver.visual = a.visual;
+    saver.depth = a.depth;
+    saver.width = a.width;
+    saver.height = a.height;
+    saver.mask[0] = a.visual->red_mask;
+    saver.mask[1] = a.visual->green_mask;
+    saver.mask[2] = a.visual->blue_mask;
+    for (int k = 0; k < 3; ++k) saver.shift[k] = lowbit(saver.mask[k]);
+    XSelectInput(saver.x, saver.window, StructureNotifyMask | ExposureMask);
     XGCValues v{};
     v.foreground = pixelof(0, 0, 0);
     v.graphics_exposures = False;
-    s.gc = XCreateGC(s.x, s.window, GCForeground | GCGraphicsExposures, &v);
-    if (s.own) XMapWindow(s.x, s.window);
-    XSync(s.x, False);
-    if (s.gone) {
+    saver.gc = XCreateGC(saver.x, saver.window, GCForeground | GCGraphicsExposures, &v);
+    if (saver.own) XMapWindow(saver.x, saver.window);
+    XSync(saver.x, False);
+    if (saver.gone) {
         std::fprintf(stderr, "%s: window 0x%lx went away\n", programname(), windowid);
         return 2;
     }
@@ -227,43 +229,44 @@ int saverconnect(int target, unsigned long windowid) {
 screenrect visiblepart() {
     Window child = 0;
     int rx = 0, ry = 0;
-    const Window root = RootWindow(s.x, DefaultScreen(s.x));
-    const int sw = DisplayWidth(s.x, DefaultScreen(s.x)),
-              sh = DisplayHeight(s.x, DefaultScreen(s.x));
-    if (s.window != root && !XTranslateCoordinates(s.x, s.window, root, 0, 0, &rx, &ry, &child))
+    const Window root = RootWindow(saver.x, DefaultScreen(saver.x));
+    const int sw = DisplayWidth(saver.x, DefaultScreen(saver.x)),
+              sh = DisplayHeight(saver.x, DefaultScreen(saver.x));
+    if (saver.window != root &&
+        !XTranslateCoordinates(saver.x, saver.window, root, 0, 0, &rx, &ry, &child))
         rx = ry = 0;
     const int x0 = std::max(0, -rx), y0 = std::max(0, -ry);
-    const int x1 = std::min(s.width, sw - rx), y1 = std::min(s.height, sh - ry);
+    const int x1 = std::min(saver.width, sw - rx), y1 = std::min(saver.height, sh - ry);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 // Draws text in the bottom left corner of the part that shows, white on
 // black, in the X server's own fixed font (as the hacks show their rate).
 void cornertext(const char* text) {
-    if (s.font == nullptr) {
-        s.font = XLoadQueryFont(s.x, "fixed");
-        if (s.font == nullptr) return;
+    if (saver.font == nullptr) {
+        saver.font = XLoadQueryFont(saver.x, "fixed");
+        if (saver.font == nullptr) return;
         XGCValues v{};
         v.foreground = pixelof(255, 255, 255);
         v.background = pixelof(0, 0, 0);
-        v.font = s.font->fid;
+        v.font = saver.font->fid;
         v.graphics_exposures = False;
-        s.textgc = XCreateGC(s.x, s.window,
-                             GCForeground | GCBackground | GCFont | GCGraphicsExposures, &v);
+        saver.textgc = XCreateGC(saver.x, saver.window,
+                                 GCForeground | GCBackground | GCFont | GCGraphicsExposures, &v);
     }
     const screenrect seen = visiblepart();
     const int n = static_cast<int>(std::strlen(text));
-    XDrawImageString(s.x, s.window, s.textgc, seen.x + 6, seen.y + seen.h - s.font->descent - 6,
-                     text, n);
+    XDrawImageString(saver.x, saver.window, saver.textgc, seen.x + 6,
+                     seen.y + seen.h - saver.font->descent - 6, text, n);
 }
 
 void savershow(const char* corner) {
-    if (s.x == nullptr || s.gone) return;
-    const picturefit fit = fitpicture(s.modewidth, s.modeheight, s.width, s.height);
+    if (saver.x == nullptr || saver.gone) return;
+    const picturefit fit = fitpicture(saver.modewidth, saver.modeheight, saver.width, saver.height);
     const int w = fit.dest.w, h = fit.dest.h;
     // The bars: whatever the picture leaves (the server cuts them to what shows).
     screenrect bars[4];
-    barsaround(fit.dest, s.width, s.height, bars);
+    barsaround(fit.dest, saver.width, saver.height, bars);
     for (const screenrect& bar : bars) fillrect(bar.x, bar.y, bar.w, bar.h);
     // Only the part of the picture that can be seen is made and sent.
     const screenrect seen = visiblepart();
@@ -272,7 +275,7 @@ void savershow(const char* corner) {
     const int iy1 = std::min(fit.dest.y + h, seen.y + seen.h);
     const int iw = ix1 - ix0, ih = iy1 - iy0;
     if (w <= 0 || h <= 0 || iw <= 0 || ih <= 0 || !imagefor(iw, ih)) {
-        XSync(s.x, False);
+        XSync(saver.x, False);
         return;
     }
     const int px0 = ix0 - fit.dest.x, py0 = iy0 - fit.dest.y; // where in the picture it starts
@@ -282,34 +285,34 @@ void savershow(const char* corner) {
     for (int i = 0; i < 256; ++i) lut[i] = pixelof(rgb[i][0], rgb[i][1], rgb[i][2]);
     // 32-bit pixels in this machine's order are stored as they are; any
     // other layout goes through Xlib.
-    const bool direct =
-        s.image->bits_per_pixel == 32 &&
-        s.image->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
+    const bool direct = saver.image->bits_per_pixel == 32 &&
+                        saver.image->byte_order ==
+                            (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
     auto put = [&](int x, int y, unsigned long p) {
         if (direct)
             reinterpret_cast<std::uint32_t*>(
-                s.image->data + static_cast<std::size_t>(y) *
-                                    static_cast<std::size_t>(s.image->bytes_per_line))[x] =
+                saver.image->data + static_cast<std::size_t>(y) *
+                                        static_cast<std::size_t>(saver.image->bytes_per_line))[x] =
                 static_cast<std::uint32_t>(p);
         else
-            XPutPixel(s.image, x, y, p);
+            XPutPixel(saver.image, x, y, p);
     };
-    std::vector<std::uint8_t> screen(static_cast<std::size_t>(s.modewidth) * s.modeheight);
+    std::vector<std::uint8_t> screen(static_cast<std::size_t>(saver.modewidth) * saver.modeheight);
     copyscreen(screen.data());
     const std::uint8_t* cells = screen.data();
     if (fit.exact) {
         for (int y = 0; y < ih; ++y) {
             const std::uint8_t* row =
-                cells + static_cast<std::size_t>((py0 + y) / fit.factor) * s.modewidth;
+                cells + static_cast<std::size_t>((py0 + y) / fit.factor) * saver.modewidth;
             for (int x = 0; x < iw; ++x) put(x, y, lut[row[(px0 + x) / fit.factor]]);
         }
     } else {
-        const std::vector<tap> across = taps(s.modewidth, fit.factor, w);
-        const std::vector<tap> down = taps(s.modeheight, fit.factor, h);
+        const std::vector<tap> across = taps(saver.modewidth, fit.factor, w);
+        const std::vector<tap> down = taps(saver.modeheight, fit.factor, h);
         for (int y = 0; y < ih; ++y) {
             const tap& ty = down[static_cast<std::size_t>(py0 + y)];
-            const std::uint8_t* r0 = cells + static_cast<std::size_t>(ty.a) * s.modewidth;
-            const std::uint8_t* r1 = cells + static_cast<std::size_t>(ty.b) * s.modewidth;
+            const std::uint8_t* r0 = cells + static_cast<std::size_t>(ty.a) * saver.modewidth;
+            const std::uint8_t* r1 = cells + static_cast<std::size_t>(ty.b) * saver.modewidth;
             for (int x = 0; x < iw; ++x) {
                 const tap& tx = across[static_cast<std::size_t>(px0 + x)];
                 unsigned c[3];
@@ -323,10 +326,10 @@ void savershow(const char* corner) {
             }
         }
     }
-    XPutImage(s.x, s.window, s.gc, s.image, 0, 0, ix0, iy0, static_cast<unsigned>(iw),
-              static_cast<unsigned>(ih));
+    XPutImage(saver.x, saver.window, saver.gc, saver.image, 0, 0, ix0, iy0,
+              static_cast<unsigned>(iw), static_cast<unsigned>(ih));
     if (corner != nullptr) cornertext(corner);
-    XSync(s.x, False);
+    XSync(saver.x, False);
 }
 
 int saverwait(int ms, int wakefd) {
@@ -334,46 +337,47 @@ int saverwait(int ms, int wakefd) {
     const auto until = clock::now() + std::chrono::milliseconds(ms);
     bool redraw = false;
     for (;;) {
-        while (!s.gone && XPending(s.x) > 0) {
+        while (!saver.gone && XPending(saver.x) > 0) {
             XEvent e;
-            XNextEvent(s.x, &e);
-            if (e.type == DestroyNotify && e.xdestroywindow.window == s.window) s.gone = true;
-            if (e.type == ClientMessage && s.own &&
-                static_cast<Atom>(e.xclient.data.l[0]) == s.deletewindow)
-                s.gone = true;
-            if (e.type == ConfigureNotify && e.xconfigure.window == s.window &&
-                (e.xconfigure.width != s.width || e.xconfigure.height != s.height)) {
-                s.width = e.xconfigure.width;
-                s.height = e.xconfigure.height;
+            XNextEvent(saver.x, &e);
+            if (e.type == DestroyNotify && e.xdestroywindow.window == saver.window)
+                saver.gone = true;
+            if (e.type == ClientMessage && saver.own &&
+                static_cast<Atom>(e.xclient.data.l[0]) == saver.deletewindow)
+                saver.gone = true;
+            if (e.type == ConfigureNotify && e.xconfigure.window == saver.window &&
+                (e.xconfigure.width != saver.width || e.xconfigure.height != saver.height)) {
+                saver.width = e.xconfigure.width;
+                saver.height = e.xconfigure.height;
                 redraw = true;
             }
             if (e.type == Expose && e.xexpose.count == 0) redraw = true;
         }
-        if (s.gone) return 1;
+        if (saver.gone) return 1;
         if (redraw) savershow(); // the same finished generation, fitted anew
         redraw = false;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count();
-        if (left <= 0) return s.gone ? 1 : 0;
-        pollfd p[2] = {{ConnectionNumber(s.x), POLLIN, 0}, {wakefd, POLLIN, 0}};
+        if (left <= 0) return saver.gone ? 1 : 0;
+        pollfd p[2] = {{ConnectionNumber(saver.x), POLLIN, 0}, {wakefd, POLLIN, 0}};
         if (poll(p, wakefd >= 0 ? 2 : 1, static_cast<int>(left)) > 0 && (p[1].revents & POLLIN))
-            return s.gone ? 1 : 0;
+            return saver.gone ? 1 : 0;
     }
 }
 
 void saverdisconnect() {
-    if (s.x == nullptr) return;
-    if (s.image != nullptr) {
-        s.image->data = nullptr;
-        XDestroyImage(s.image);
-        s.image = nullptr;
+    if (saver.x == nullptr) return;
+    if (saver.image != nullptr) {
+        saver.image->data = nullptr;
+        XDestroyImage(saver.image);
+        saver.image = nullptr;
     }
-    if (s.gc != nullptr) XFreeGC(s.x, s.gc);
-    if (s.textgc != nullptr) XFreeGC(s.x, s.textgc);
-    if (s.font != nullptr) XFreeFont(s.x, s.font);
-    s.gc = s.textgc = nullptr;
-    s.font = nullptr;
-    if (s.own && !s.gone) XDestroyWindow(s.x, s.window);
-    XCloseDisplay(s.x);
-    s.x = nullptr;
+    if (saver.gc != nullptr) XFreeGC(saver.x, saver.gc);
+    if (saver.textgc != nullptr) XFreeGC(saver.x, saver.textgc);
+    if (saver.font != nullptr) XFreeFont(saver.x, saver.font);
+    saver.gc = saver.textgc = nullptr;
+    saver.font = nullptr;
+    if (saver.own && !saver.gone) XDestroyWindow(saver.x, saver.window);
+    XCloseDisplay(saver.x);
+    saver.x = nullptr;
 }

@@ -114,7 +114,7 @@ struct sdlstate {
     std::condition_variable answered;
     int opened = 1; // 1 while opening, then 0 (open) or -1 (failed)
 };
-sdlstate d;
+sdlstate sdl;
 
 // One line on stderr with SDL's reason.
 void fail(const char* what) {
@@ -166,23 +166,23 @@ void unmapnow() {
     if (windowgone.load()) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(d.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!SDL_GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     XUnmapWindow(info.info.x11.display, info.info.x11.window);
     XSync(info.info.x11.display, False);
 }
 
 // Destroys what was made, in reverse order, and leaves SDL.
 void release() {
-    if (d.screen) SDL_DestroyTexture(d.screen);
-    if (d.renderer) SDL_DestroyRenderer(d.renderer);
-    if (d.window) {
+    if (sdl.screen) SDL_DestroyTexture(sdl.screen);
+    if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
+    if (sdl.window) {
         unmapnow();
-        SDL_DestroyWindow(d.window);
+        SDL_DestroyWindow(sdl.window);
     }
-    d.screen = nullptr;
-    d.renderer = nullptr;
-    d.window = nullptr;
-    d.factor = 0;
+    sdl.screen = nullptr;
+    sdl.renderer = nullptr;
+    sdl.window = nullptr;
+    sdl.factor = 0;
     SDL_Quit();
 }
 
@@ -263,12 +263,12 @@ int pointermonitor() {
 // The streaming texture at factor times the mode, made anew when the factor
 // changes (the screen size did); false when it cannot be had.
 bool screentexture(int factor) {
-    if (d.screen != nullptr && d.factor == factor) return true;
-    if (d.screen) SDL_DestroyTexture(d.screen);
-    d.screen = SDL_CreateTexture(d.renderer, d.format, SDL_TEXTUREACCESS_STREAMING,
-                                 d.modewidth * factor, d.modeheight * factor);
-    d.factor = d.screen ? factor : 0;
-    return d.screen != nullptr;
+    if (sdl.screen != nullptr && sdl.factor == factor) return true;
+    if (sdl.screen) SDL_DestroyTexture(sdl.screen);
+    sdl.screen = SDL_CreateTexture(sdl.renderer, sdl.format, SDL_TEXTUREACCESS_STREAMING,
+                                   sdl.modewidth * factor, sdl.modeheight * factor);
+    sdl.factor = sdl.screen ? factor : 0;
+    return sdl.screen != nullptr;
 }
 
 // Step 3: the picture whose pixel (x, y) pixel(x, y) gives, through lut,
@@ -276,17 +276,17 @@ bool screentexture(int factor) {
 template <class Pixel> void fill(int factor, const std::uint32_t (&lut)[256], Pixel pixel) {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(d.screen, nullptr, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(sdl.screen, nullptr, &pixels, &pitch) != 0) return;
     auto row = [&](int ty) {
         return reinterpret_cast<Uint32*>(static_cast<char*>(pixels) + ty * pitch);
     };
-    const std::size_t rowbytes = static_cast<std::size_t>(d.modewidth) * factor * sizeof(Uint32);
-    for (int y = 0; y < d.modeheight; ++y) {
+    const std::size_t rowbytes = static_cast<std::size_t>(sdl.modewidth) * factor * sizeof(Uint32);
+    for (int y = 0; y < sdl.modeheight; ++y) {
         Uint32* out = row(y * factor);
         if (factor == 1) {
-            for (int x = 0; x < d.modewidth; ++x) out[x] = lut[pixel(x, y)];
+            for (int x = 0; x < sdl.modewidth; ++x) out[x] = lut[pixel(x, y)];
         } else {
-            for (int x = 0; x < d.modewidth; ++x) {
+            for (int x = 0; x < sdl.modewidth; ++x) {
                 const Uint32 c = lut[pixel(x, y)];
                 for (int i = 0; i < factor; ++i) *out++ = c;
             }
@@ -294,22 +294,22 @@ template <class Pixel> void fill(int factor, const std::uint32_t (&lut)[256], Pi
                 std::memcpy(row(y * factor + j), row(y * factor), rowbytes);
         }
     }
-    SDL_UnlockTexture(d.screen);
+    SDL_UnlockTexture(sdl.screen);
 }
 
 // Steps 2 and 3: screen memory (or, calm, the picture handed over) through
 // its palette into the streaming texture.
 void convert(int factor) {
     std::uint32_t lut[256];
-    const colourorder order = d.format == SDL_PIXELFORMAT_ABGR8888 ? ABGR8888 : ARGB8888;
-    if (d.calm.load()) {
+    const colourorder order = sdl.format == SDL_PIXELFORMAT_ABGR8888 ? ABGR8888 : ARGB8888;
+    if (sdl.calm.load()) {
         // The picture handed over, through its own palette.
-        std::lock_guard<std::mutex> hold(d.picturelock);
-        if (d.held.empty()) return;
-        d.fresh = false;
-        colourwords(d.heldpalette, lut, order);
-        const std::uint8_t* held = d.held.data();
-        const int width = d.modewidth;
+        std::lock_guard<std::mutex> hold(sdl.picturelock);
+        if (sdl.held.empty()) return;
+        sdl.fresh = false;
+        colourwords(sdl.heldpalette, lut, order);
+        const std::uint8_t* held = sdl.held.data();
+        const int width = sdl.modewidth;
         fill(factor, lut, [=](int x, int y) { return held[y * width + x]; });
         return;
     }
@@ -321,30 +321,30 @@ void convert(int factor) {
 // Steps 2 to 5: one frame.
 void present() {
     int outw = 0, outh = 0;
-    SDL_GetRendererOutputSize(d.renderer, &outw, &outh);
-    const picturefit fit = fitpicture(d.modewidth, d.modeheight, outw, outh);
-    const int factor = fit.factor < d.maxfactor ? fit.factor : d.maxfactor;
+    SDL_GetRendererOutputSize(sdl.renderer, &outw, &outh);
+    const picturefit fit = fitpicture(sdl.modewidth, sdl.modeheight, outw, outh);
+    const int factor = fit.factor < sdl.maxfactor ? fit.factor : sdl.maxfactor;
     if (!screentexture(factor)) {
         if (factor == 1 || !screentexture(1)) return;
         fail("no enlarged texture, scaling smoothly from the mode's size");
-        d.maxfactor = 1;
+        sdl.maxfactor = 1;
     }
     // At an exact scale the texture is shown 1:1; else smoothly scaled.
-    const bool exact = fit.exact && d.factor == fit.factor;
-    SDL_SetTextureScaleMode(d.screen, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    convert(d.factor);
+    const bool exact = fit.exact && sdl.factor == fit.factor;
+    SDL_SetTextureScaleMode(sdl.screen, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    convert(sdl.factor);
     const SDL_Rect dest{fit.dest.x, fit.dest.y, fit.dest.w, fit.dest.h};
     // Black bars: only the strips the picture leaves (a full clear would
     // fill the whole screen once more, which software GL feels at 4K).
     screenrect bars[4];
     barsaround(fit.dest, outw, outh, bars);
-    SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     for (const screenrect& bar : bars) {
         const SDL_Rect r{bar.x, bar.y, bar.w, bar.h};
-        if (r.w > 0 && r.h > 0) SDL_RenderFillRect(d.renderer, &r);
+        if (r.w > 0 && r.h > 0) SDL_RenderFillRect(sdl.renderer, &r);
     }
-    SDL_RenderCopy(d.renderer, d.screen, nullptr, &dest);
-    SDL_RenderPresent(d.renderer);
+    SDL_RenderCopy(sdl.renderer, sdl.screen, nullptr, &dest);
+    SDL_RenderPresent(sdl.renderer);
 }
 
 // The render driver to start: the one the user chose with SDL_RENDER_DRIVER
@@ -372,7 +372,7 @@ bool glwindow(int driver) {
 // it lists it (GL_RGBA, uploaded as it is), else ARGB8888.
 Uint32 textureformat() {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(d.renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0)
+    if (SDL_GetRendererInfo(sdl.renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0)
         return SDL_PIXELFORMAT_ARGB8888;
     for (Uint32 i = 0; i < info.num_texture_formats; ++i)
         if (info.texture_formats[i] == SDL_PIXELFORMAT_ABGR8888) return SDL_PIXELFORMAT_ABGR8888;
@@ -413,11 +413,11 @@ int openwindow() {
     }
     const int driver = renderdriver();
     const bool gl = glwindow(driver);
-    d.window = SDL_CreateWindow(programname(), SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
-                                SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), desktop.w, desktop.h,
-                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
-                                    SDL_WINDOW_ALLOW_HIGHDPI | (gl ? SDL_WINDOW_OPENGL : 0));
-    if (d.window == nullptr) {
+    sdl.window = SDL_CreateWindow(programname(), SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
+                                  SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), desktop.w, desktop.h,
+                                  SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
+                                      SDL_WINDOW_ALLOW_HIGHDPI | (gl ? SDL_WINDOW_OPENGL : 0));
+    if (sdl.window == nullptr) {
         fail("no window");
         release();
         return -1;
@@ -427,24 +427,24 @@ int openwindow() {
     // second window. The display server's shared memory is the plain way.
     if (!gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int before = xerrors.load();
-    d.renderer = SDL_CreateRenderer(d.window, driver, SDL_RENDERER_PRESENTVSYNC);
-    if (d.renderer != nullptr && xerrors.load() != before) {
+    sdl.renderer = SDL_CreateRenderer(sdl.window, driver, SDL_RENDERER_PRESENTVSYNC);
+    if (sdl.renderer != nullptr && xerrors.load() != before) {
         // The GL driver failed on the way (an X error), whatever SDL says.
-        SDL_DestroyRenderer(d.renderer);
-        d.renderer = nullptr;
+        SDL_DestroyRenderer(sdl.renderer);
+        sdl.renderer = nullptr;
         SDL_SetError("the GL driver failed");
     }
-    if (d.renderer == nullptr) {
+    if (sdl.renderer == nullptr) {
         fail("no accelerated renderer, drawing in software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (d.renderer == nullptr) {
+    if (sdl.renderer == nullptr) {
         fail("no renderer");
         release();
         return -1;
     }
-    d.format = textureformat();
+    sdl.format = textureformat();
     if (!screentexture(1)) {
         fail("no texture");
         release();
@@ -454,7 +454,7 @@ int openwindow() {
     SDL_StopTextInput();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(d.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    if (SDL_GetWindowWMInfo(sdl.window, &info) && info.subsystem == SDL_SYSWM_X11) {
         xwindow.store(info.info.x11.window);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // to see its DestroyNotify
     }
@@ -464,17 +464,17 @@ int openwindow() {
 
 // Whether a calm picture was handed over and not shown yet.
 bool freshpicture() {
-    std::lock_guard<std::mutex> hold(d.picturelock);
-    return d.fresh;
+    std::lock_guard<std::mutex> hold(sdl.picturelock);
+    return sdl.fresh;
 }
 
 // Tells open() how opening went.
 void answer(int result) {
     {
-        std::lock_guard<std::mutex> hold(d.lock);
-        d.opened = result;
+        std::lock_guard<std::mutex> hold(sdl.lock);
+        sdl.opened = result;
     }
-    d.answered.notify_one();
+    sdl.answered.notify_one();
 }
 
 // The display thread: opens the window, then frames and events until close().
@@ -488,7 +488,7 @@ void run() {
     const auto period = std::chrono::nanoseconds(1000000000 / 60);
     auto next = clock::now();
     bool told = false; // that the window is gone
-    while (!d.stop.load(std::memory_order_relaxed)) {
+    while (!sdl.stop.load(std::memory_order_relaxed)) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (windowgone.load()) {
@@ -500,7 +500,7 @@ void run() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        if (SDL_GetWindowFlags(d.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
+        if (SDL_GetWindowFlags(sdl.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
             if (SDL_WaitEventTimeout(&e, 100)) handle(e);
             next = clock::now();
             continue;
@@ -510,7 +510,7 @@ void run() {
             std::this_thread::sleep_for(std::min<clock::duration>(next - now, period));
             continue; // read events again before the frame
         }
-        if (d.calm.load() && !freshpicture() && now < next + std::chrono::milliseconds(250)) {
+        if (sdl.calm.load() && !freshpicture() && now < next + std::chrono::milliseconds(250)) {
             // Calm: a new picture is shown at once; the same one again only
             // now and then (the output's size may have changed).
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -523,22 +523,22 @@ void run() {
 }
 
 int sdlopen(int width, int height) {
-    d.modewidth = width;
-    d.modeheight = height;
-    d.stop.store(false);
-    d.opened = 1;
-    d.thread = std::thread(run);
-    std::unique_lock<std::mutex> hold(d.lock);
-    d.answered.wait(hold, [] { return d.opened != 1; });
-    const int result = d.opened;
+    sdl.modewidth = width;
+    sdl.modeheight = height;
+    sdl.stop.store(false);
+    sdl.opened = 1;
+    sdl.thread = std::thread(run);
+    std::unique_lock<std::mutex> hold(sdl.lock);
+    sdl.answered.wait(hold, [] { return sdl.opened != 1; });
+    const int result = sdl.opened;
     hold.unlock();
-    if (result != 0) d.thread.join();
+    if (result != 0) sdl.thread.join();
     return result;
 }
 
 void sdlclose() {
-    d.stop.store(true);
-    if (d.thread.joinable()) d.thread.join();
+    sdl.stop.store(true);
+    if (sdl.thread.joinable()) sdl.thread.join();
 }
 
 } // namespace
@@ -546,13 +546,13 @@ void sdlclose() {
 const display sdldisplay = {true, sdlopen, sdlclose, terminalkey};
 
 void sdlshowonly() {
-    d.calm.store(true);
+    sdl.calm.store(true);
 }
 
 void sdlshow() {
-    std::lock_guard<std::mutex> hold(d.picturelock);
-    d.held.resize(static_cast<std::size_t>(d.modewidth) * d.modeheight);
-    copyscreen(d.held.data());
-    copypalette(d.heldpalette);
-    d.fresh = true;
+    std::lock_guard<std::mutex> hold(sdl.picturelock);
+    sdl.held.resize(static_cast<std::size_t>(sdl.modewidth) * sdl.modeheight);
+    copyscreen(sdl.held.data());
+    copypalette(sdl.heldpalette);
+    sdl.fresh = true;
 }

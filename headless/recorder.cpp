@@ -42,22 +42,22 @@ struct recorderstate {
     std::vector<std::thread> pool;
     std::thread writer;
 };
-recorderstate r;
+recorderstate recorder;
 
 slot& slotof(long k) {
-    return r.ring[static_cast<std::size_t>(k % static_cast<long>(r.ring.size()))];
+    return recorder.ring[static_cast<std::size_t>(k % static_cast<long>(recorder.ring.size()))];
 }
 
 // A pool thread: makes the PNG of any slot that waits for one.
 void encoder() {
-    std::unique_lock<std::mutex> hold(r.lock);
+    std::unique_lock<std::mutex> hold(recorder.lock);
     for (;;) {
         slot* next = nullptr;
-        for (long k = r.written; k < r.filled && next == nullptr; ++k)
+        for (long k = recorder.written; k < recorder.filled && next == nullptr; ++k)
             if (slotof(k).state == TOENCODE) next = &slotof(k);
         if (next == nullptr) {
-            if (r.closing) return;
-            r.changed.wait(hold);
+            if (recorder.closing) return;
+            recorder.changed.wait(hold);
             continue;
         }
         next->state = ENCODING;
@@ -69,30 +69,30 @@ void encoder() {
         }
         hold.lock();
         next->state = READY;
-        r.changed.notify_all();
+        recorder.changed.notify_all();
     }
 }
 
 // The writer: each generation in turn, once it is ready.
 void writer() {
-    std::unique_lock<std::mutex> hold(r.lock);
+    std::unique_lock<std::mutex> hold(recorder.lock);
     for (;;) {
-        if (r.written == r.filled) {
-            if (r.closing) return;
-            r.changed.wait(hold);
+        if (recorder.written == recorder.filled) {
+            if (recorder.closing) return;
+            recorder.changed.wait(hold);
             continue;
         }
-        slot& s = slotof(r.written);
+        slot& s = slotof(recorder.written);
         if (s.state != READY) {
-            r.changed.wait(hold);
+            recorder.changed.wait(hold);
             continue;
         }
         hold.unlock();
-        r.write(s.n, s.shot.screen.data(), s.shot.palette.data(), s.png);
+        recorder.write(s.n, s.shot.screen.data(), s.shot.palette.data(), s.png);
         hold.lock();
         s.state = FREE;
-        ++r.written;
-        r.changed.notify_all();
+        ++recorder.written;
+        recorder.changed.notify_all();
     }
 }
 
@@ -100,20 +100,20 @@ void writer() {
 
 bool startrecorder(recordwriter write, bool pngs, std::string& why) {
     const int encoders = pngs ? usablecpus() : 0;
-    r.write = write;
-    r.pngs = pngs;
-    r.closing = false;
-    r.filled = r.written = 0;
+    recorder.write = write;
+    recorder.pngs = pngs;
+    recorder.closing = false;
+    recorder.filled = recorder.written = 0;
     // Enough slots for every encoder and the writer to have one, and one
     // being filled.
-    r.ring.assign(static_cast<std::size_t>(encoders + 2), slot{});
+    recorder.ring.assign(static_cast<std::size_t>(encoders + 2), slot{});
     // The threads start with the stop signals blocked, and keep them so.
     sigset_t old;
     holdstopsignals(old);
     bool started = true;
     try {
-        for (int i = 0; i < encoders; ++i) r.pool.emplace_back(encoder);
-        r.writer = std::thread(writer);
+        for (int i = 0; i < encoders; ++i) recorder.pool.emplace_back(encoder);
+        recorder.writer = std::thread(writer);
     } catch (const std::system_error& e) {
         why =
             std::string("cannot start the recorder's threads: ") + std::strerror(e.code().value());
@@ -125,27 +125,27 @@ bool startrecorder(recordwriter write, bool pngs, std::string& why) {
 }
 
 void recordgeneration(long n) {
-    std::unique_lock<std::mutex> hold(r.lock);
-    slot& s = slotof(r.filled);
-    r.changed.wait(hold, [&] { return s.state == FREE; });
+    std::unique_lock<std::mutex> hold(recorder.lock);
+    slot& s = slotof(recorder.filled);
+    recorder.changed.wait(hold, [&] { return s.state == FREE; });
     // Straight into the slot, unlocked: a free slot is this thread's alone.
     hold.unlock();
     s.n = n;
     takesnapshot(nullptr, s.shot);
     s.png.clear();
     hold.lock();
-    s.state = r.pngs ? TOENCODE : READY;
-    ++r.filled;
-    r.changed.notify_all();
+    s.state = recorder.pngs ? TOENCODE : READY;
+    ++recorder.filled;
+    recorder.changed.notify_all();
 }
 
 void stoprecorder() {
     {
-        std::lock_guard<std::mutex> hold(r.lock);
-        r.closing = true;
+        std::lock_guard<std::mutex> hold(recorder.lock);
+        recorder.closing = true;
     }
-    r.changed.notify_all();
-    if (r.writer.joinable()) r.writer.join();
-    for (std::thread& t : r.pool) t.join();
-    r.pool.clear();
+    recorder.changed.notify_all();
+    if (recorder.writer.joinable()) recorder.writer.join();
+    for (std::thread& t : recorder.pool) t.join();
+    recorder.pool.clear();
 }

@@ -27,7 +27,7 @@ struct keyqueue {
     int head = 0;
     int count = 0;
 };
-keyqueue q;
+keyqueue queue;
 void (*bioskeyhook)() = nullptr;
 void (*keywaithook)() = nullptr;
 
@@ -41,22 +41,22 @@ void stopaskey() {
 void pushkey(int code) {
     if (code == 0) return;
     {
-        std::lock_guard<std::mutex> hold(q.lock);
-        if (q.count == QUEUESIZE) return; // a full buffer drops keys, as a BIOS does
-        q.codes[(q.head + q.count) % QUEUESIZE] = code;
-        ++q.count;
+        std::lock_guard<std::mutex> hold(queue.lock);
+        if (queue.count == QUEUESIZE) return; // a full buffer drops keys, as a BIOS does
+        queue.codes[(queue.head + queue.count) % QUEUESIZE] = code;
+        ++queue.count;
     }
-    q.arrived.notify_one();
+    queue.arrived.notify_one();
 }
 
 int keyswaiting() {
-    std::lock_guard<std::mutex> hold(q.lock);
-    return q.count;
+    std::lock_guard<std::mutex> hold(queue.lock);
+    return queue.count;
 }
 
 void clearkeys() {
-    std::lock_guard<std::mutex> hold(q.lock);
-    q.head = q.count = 0;
+    std::lock_guard<std::mutex> hold(queue.lock);
+    queue.head = queue.count = 0;
 }
 
 void setbioskeyhook(void (*hook)()) {
@@ -71,38 +71,38 @@ int bioskey(int cmd) {
     if (cmd != 1) return getch();
     if (bioskeyhook != nullptr) bioskeyhook();
     stopaskey();
-    std::lock_guard<std::mutex> hold(q.lock);
-    return q.count ? q.codes[q.head] : 0;
+    std::lock_guard<std::mutex> hold(queue.lock);
+    return queue.count ? queue.codes[queue.head] : 0;
 }
 
 int getch() {
     std::fflush(stdout);
     stopaskey();
-    std::unique_lock<std::mutex> hold(q.lock);
-    if (q.count == 0) {
+    std::unique_lock<std::mutex> hold(queue.lock);
+    if (queue.count == 0) {
         if (!graphactive()) {
             hold.unlock();
             return currentdisplay()->textkey();
         }
         if (!currentdisplay()->keys) return -1; // nothing will ever arrive
-        while (q.count == 0) {
+        while (queue.count == 0) {
             if (keywaithook != nullptr) {
                 hold.unlock();
                 keywaithook();
                 hold.lock();
                 continue;
             }
-            q.arrived.wait_for(hold, std::chrono::milliseconds(50));
-            if (q.count == 0) {
+            queue.arrived.wait_for(hold, std::chrono::milliseconds(50));
+            if (queue.count == 0) {
                 hold.unlock();
                 stopaskey();
                 hold.lock();
             }
         }
     }
-    const int c = q.codes[q.head];
-    q.head = (q.head + 1) % QUEUESIZE;
-    --q.count;
+    const int c = queue.codes[queue.head];
+    queue.head = (queue.head + 1) % QUEUESIZE;
+    --queue.count;
     return c;
 }
 

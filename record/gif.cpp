@@ -25,7 +25,7 @@ struct gifstate {
     bool first = true;
     std::vector<unsigned char> shown; // GRIDWIDTH * GRIDHEIGHT * 3
 };
-gifstate g;
+gifstate animation;
 
 // Why the last write failed, as the system said (giflib only knows that it did).
 int writeerror = 0;
@@ -66,23 +66,23 @@ int gifdelay(double fps, long k) {
 } // namespace
 
 bool gifbegin(outfile& out, double fps, std::string& why) {
-    g = gifstate{};
-    g.f = out.f;
-    g.fps = fps;
+    animation = gifstate{};
+    animation.f = out.f;
+    animation.fps = fps;
     int error = 0;
-    g.gif = EGifOpen(g.f, writebytes, &error);
-    if (g.gif == nullptr) return failed(error, why);
-    EGifSetGifVersion(g.gif, true); // GIF89a: delays and the loop extension
-    if (EGifPutScreenDesc(g.gif, GRIDWIDTH, GRIDHEIGHT, 8, 0, nullptr) == GIF_ERROR)
-        return failed(g.gif->Error, why);
+    animation.gif = EGifOpen(animation.f, writebytes, &error);
+    if (animation.gif == nullptr) return failed(error, why);
+    EGifSetGifVersion(animation.gif, true); // GIF89a: delays and the loop extension
+    if (EGifPutScreenDesc(animation.gif, GRIDWIDTH, GRIDHEIGHT, 8, 0, nullptr) == GIF_ERROR)
+        return failed(animation.gif->Error, why);
     // NETSCAPE2.0: loop for ever.
     static const GifByteType loop[3] = {1, 0, 0};
-    if (EGifPutExtensionLeader(g.gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(g.gif, 11, "NETSCAPE2.0") == GIF_ERROR ||
-        EGifPutExtensionBlock(g.gif, 3, loop) == GIF_ERROR ||
-        EGifPutExtensionTrailer(g.gif) == GIF_ERROR)
-        return failed(g.gif->Error, why);
-    g.shown.assign(GRIDWIDTH * GRIDHEIGHT * 3, 0);
+    if (EGifPutExtensionLeader(animation.gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(animation.gif, 11, "NETSCAPE2.0") == GIF_ERROR ||
+        EGifPutExtensionBlock(animation.gif, 3, loop) == GIF_ERROR ||
+        EGifPutExtensionTrailer(animation.gif) == GIF_ERROR)
+        return failed(animation.gif->Error, why);
+    animation.shown.assign(GRIDWIDTH * GRIDHEIGHT * 3, 0);
     return true;
 }
 
@@ -96,8 +96,8 @@ bool gifframe(const unsigned char* screen, const unsigned char* palette, std::st
     for (int y = 0; y < GRIDHEIGHT; ++y)
         for (int x = 0; x < GRIDWIDTH; ++x) {
             const GifColorType& c = colours[screen[y * GRIDWIDTH + x]];
-            unsigned char* s = &g.shown[3 * (y * GRIDWIDTH + x)];
-            if (g.first || s[0] != c.Red || s[1] != c.Green || s[2] != c.Blue) {
+            unsigned char* s = &animation.shown[3 * (y * GRIDWIDTH + x)];
+            if (animation.first || s[0] != c.Red || s[1] != c.Green || s[2] != c.Blue) {
                 s[0] = c.Red, s[1] = c.Green, s[2] = c.Blue;
                 if (x < x0) x0 = x;
                 if (x > x1) x1 = x;
@@ -106,28 +106,29 @@ bool gifframe(const unsigned char* screen, const unsigned char* palette, std::st
             }
         }
     if (x1 < 0) x0 = y0 = x1 = y1 = 0; // nothing changed: one pixel, as it is
-    g.first = false;
+    animation.first = false;
 
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT; // each frame paints over the last
-    gcb.DelayTime = gifdelay(g.fps, g.frames++);
+    gcb.DelayTime = gifdelay(animation.fps, animation.frames++);
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType ext[4];
     const std::size_t n = EGifGCBToExtension(&gcb, ext);
-    if (EGifPutExtension(g.gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext) == GIF_ERROR)
-        return failed(g.gif->Error, why);
+    if (EGifPutExtension(animation.gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext) ==
+        GIF_ERROR)
+        return failed(animation.gif->Error, why);
     ColorMapObject* map = GifMakeMapObject(256, colours);
     if (map == nullptr) return failed(E_GIF_ERR_NOT_ENOUGH_MEM, why);
     const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    bool ok = EGifPutImageDesc(g.gif, x0, y0, w, h, false, map) != GIF_ERROR;
+    bool ok = EGifPutImageDesc(animation.gif, x0, y0, w, h, false, map) != GIF_ERROR;
     GifFreeMapObject(map);
     std::vector<GifPixelType> line(static_cast<std::size_t>(w));
     for (int y = y0; ok && y <= y1; ++y) {
         std::memcpy(line.data(), screen + y * GRIDWIDTH + x0, static_cast<std::size_t>(w));
-        ok = EGifPutLine(g.gif, line.data(), w) != GIF_ERROR;
+        ok = EGifPutLine(animation.gif, line.data(), w) != GIF_ERROR;
     }
-    if (!ok) return failed(g.gif->Error, why);
-    if (std::ferror(g.f)) {
+    if (!ok) return failed(animation.gif->Error, why);
+    if (std::ferror(animation.f)) {
         why = "GIF: write error";
         return false;
     }
@@ -135,18 +136,19 @@ bool gifframe(const unsigned char* screen, const unsigned char* palette, std::st
 }
 
 bool gifend(std::string& why) {
-    if (g.gif == nullptr) return true;
+    if (animation.gif == nullptr) return true;
     int error = 0;
-    const bool ok = EGifCloseFile(g.gif, &error) != GIF_ERROR; // trailer, frees the handle
-    g.gif = nullptr;
-    g.shown.clear();
-    g.shown.shrink_to_fit();
+    const bool ok = EGifCloseFile(animation.gif, &error) != GIF_ERROR; // trailer, frees the handle
+    animation.gif = nullptr;
+    animation.shown.clear();
+    animation.shown.shrink_to_fit();
     return ok || failed(error, why);
 }
 
 void gifabandon() {
-    if (g.gif != nullptr) g.gif->UserData = nullptr; // giflib frees its handle only on
-    std::string why;                                 // closing: its trailer goes nowhere
+    if (animation.gif != nullptr)
+        animation.gif->UserData = nullptr; // giflib frees its handle only on
+    std::string why;                       // closing: its trailer goes nowhere
     gifend(why);
 }
 

@@ -126,7 +126,7 @@ struct videostate {
     std::string error;        // the first failure
     std::vector<std::thread> threads;
 };
-videostate v;
+videostate video;
 std::mutex chunklock;
 std::condition_variable chunkchanged;
 
@@ -143,9 +143,9 @@ std::int64_t seekfile(void* opaque, std::int64_t offset, int whence) {
     auto* f = static_cast<std::FILE*>(opaque);
     whence &= ~AVSEEK_FORCE;
     if (whence == AVSEEK_SIZE) return -1;
-    if (whence == SEEK_SET) offset += v.start;
+    if (whence == SEEK_SET) offset += video.start;
     if (fseeko(f, offset, whence) != 0) return AVERROR(errno);
-    return ftello(f) - v.start;
+    return ftello(f) - video.start;
 }
 
 // libvpx answers a failed allocation with a generic error (FFmpeg's
@@ -175,9 +175,9 @@ bool failed(const char* what, int error, std::string& why) {
 
 // Writes a packet the encoder gave into the container (which takes it).
 bool writeout(AVPacket* packet, AVCodecContext* codec, std::string& why) {
-    av_packet_rescale_ts(packet, codec->time_base, v.stream->time_base);
-    packet->stream_index = v.stream->index;
-    const int r = av_interleaved_write_frame(v.format, packet);
+    av_packet_rescale_ts(packet, codec->time_base, video.stream->time_base);
+    packet->stream_index = video.stream->index;
+    const int r = av_interleaved_write_frame(video.format, packet);
     return r >= 0 || failed("writing", r, why);
 }
 
@@ -247,20 +247,20 @@ int keyframedistance(double fps, bool chunked) {
 // An encoder for this recording, opened; nullptr with why when FFmpeg
 // refuses. A VP9 recording opens one for each chunk.
 AVCodecContext* openencoder(std::string& why) {
-    const AVCodec* encoder = avcodec_find_encoder_by_name(v.kind->encoder);
+    const AVCodec* encoder = avcodec_find_encoder_by_name(video.kind->encoder);
     if (encoder == nullptr) return failed("no encoder", 0, why), nullptr;
     AVCodecContext* c = avcodec_alloc_context3(encoder);
     if (c == nullptr) return failed("no memory", 0, why), nullptr;
-    c->width = v.width;
-    c->height = v.height;
-    c->pix_fmt = v.kind->format;
-    const AVRational rate = av_d2q(v.fps, 100000);
+    c->width = video.width;
+    c->height = video.height;
+    c->pix_fmt = video.kind->format;
+    const AVRational rate = av_d2q(video.fps, 100000);
     c->time_base = av_inv_q(rate);
     c->framerate = rate;
-    c->gop_size = keyframedistance(v.fps, v.kind->chunked);
-    if (v.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    c->gop_size = keyframedistance(video.fps, video.kind->chunked);
+    if (video.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = nullptr;
-    if (std::strcmp(v.kind->encoder, "libvpx-vp9") == 0) {
+    if (std::strcmp(video.kind->encoder, "libvpx-vp9") == 0) {
         av_dict_set(&opts, "lossless", "1", 0);
         av_dict_set(&opts, "deadline", "realtime", 0);
         av_dict_set(&opts, "cpu-used", "8", 0);
@@ -268,13 +268,13 @@ AVCodecContext* openencoder(std::string& why) {
         // One thread an encoder, always: this libvpx crashes coding lossless
         // frames in tiles on several threads. The chunks give the CPUs work.
         c->thread_count = 1;
-    } else if (std::strcmp(v.kind->encoder, "libx264") == 0) {
+    } else if (std::strcmp(video.kind->encoder, "libx264") == 0) {
         // x264 threads by itself.
         av_dict_set(&opts, "preset", "veryfast", 0);
         av_dict_set(&opts, "crf", "18", 0);
         // The level the stream fits, and x264's buffer held to its limits.
         bool capped = false;
-        const h264level* level = levelfor(c->width, c->height, v.fps, capped);
+        const h264level* level = levelfor(c->width, c->height, video.fps, capped);
         av_dict_set(&opts, "level", level->name, 0);
         if (capped) {
             c->rc_max_rate = std::int64_t(level->bitrate) * 1000;
@@ -288,7 +288,7 @@ AVCodecContext* openencoder(std::string& why) {
         c->thread_count = std::min(usablecpus(), 16);
         c->thread_type = FF_THREAD_SLICE;
     }
-    tagcolours(c, v.kind->format == AV_PIX_FMT_YUV420P);
+    tagcolours(c, video.kind->format == AV_PIX_FMT_YUV420P);
     const int r = avcodec_open2(c, encoder, &opts);
     av_dict_free(&opts);
     if (r < 0) {
@@ -301,16 +301,16 @@ AVCodecContext* openencoder(std::string& why) {
 bool openconverter(converter& k, std::string& why) {
     k.frame = av_frame_alloc();
     if (k.frame == nullptr) return failed("no memory", 0, why);
-    k.frame->format = v.kind->format;
-    k.frame->width = v.width;
-    k.frame->height = v.height;
+    k.frame->format = video.kind->format;
+    k.frame->width = video.width;
+    k.frame->height = video.height;
     const int r = av_frame_get_buffer(k.frame, 0);
     if (r < 0) return failed("no memory", r, why);
     k.scaler =
-        sws_getContext(GRIDWIDTH, GRIDHEIGHT, AV_PIX_FMT_RGB24, v.width, v.height, v.kind->format,
-                       SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        sws_getContext(GRIDWIDTH, GRIDHEIGHT, AV_PIX_FMT_RGB24, video.width, video.height,
+                       video.kind->format, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (k.scaler == nullptr) return failed("no scaler", 0, why);
-    if (v.kind->format == AV_PIX_FMT_YUV420P) {
+    if (video.kind->format == AV_PIX_FMT_YUV420P) {
         // full-range RGB into BT.709 studio-range YUV, as the stream is tagged
         sws_setColorspaceDetails(k.scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
                                  sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
@@ -372,29 +372,29 @@ bool encode(AVCodecContext* codec, AVFrame* frame, AVPacket* packet, F deliver, 
 
 // The chunk numbered c, which must be in flight (under chunklock).
 chunk& chunkat(long c) {
-    return v.chunks[static_cast<std::size_t>(c - v.head)];
+    return video.chunks[static_cast<std::size_t>(c - video.head)];
 }
 
 // Notes the first failure; every thread stops (under chunklock).
 void chunkfailed(const std::string& why) {
-    if (v.error.empty()) v.error = why.empty() ? "video: failed" : why;
-    v.quit = true;
+    if (video.error.empty()) video.error = why.empty() ? "video: failed" : why;
+    video.quit = true;
     chunkchanged.notify_all();
 }
 
 // The head chunk is coded: off it goes, and each following chunk's kept
 // packets go out, as long as chunks are finished (under chunklock).
 bool advancechunks(AVCodecContext* codec, std::string& why) {
-    while (!v.chunks.empty() && v.chunks.front().coded) {
-        v.chunks.pop_front();
-        ++v.head;
-        if (v.chunks.empty()) break;
-        for (AVPacket*& p : v.chunks.front().packets) {
+    while (!video.chunks.empty() && video.chunks.front().coded) {
+        video.chunks.pop_front();
+        ++video.head;
+        if (video.chunks.empty()) break;
+        for (AVPacket*& p : video.chunks.front().packets) {
             const bool ok = writeout(p, codec, why);
             av_packet_free(&p);
             if (!ok) return false;
         }
-        v.chunks.front().packets.clear();
+        video.chunks.front().packets.clear();
     }
     chunkchanged.notify_all();
     return true;
@@ -412,7 +412,7 @@ bool codechunk(long c, converter& k, AVPacket* packet, std::unique_lock<std::mut
     // else kept in it until it is.
     auto deliver = [&](AVPacket* p, std::string& whyout) {
         std::lock_guard<std::mutex> held(chunklock);
-        if (c == v.head) return writeout(p, codec, whyout);
+        if (c == video.head) return writeout(p, codec, whyout);
         AVPacket* kept = av_packet_alloc();
         if (kept == nullptr) return failed("no memory", 0, whyout);
         av_packet_move_ref(kept, p);
@@ -420,18 +420,18 @@ bool codechunk(long c, converter& k, AVPacket* packet, std::unique_lock<std::mut
         return true;
     };
     bool ok = true;
-    std::int64_t n = c * v.chunkframes;
+    std::int64_t n = c * video.chunkframes;
     for (;;) {
         chunk& mine = chunkat(c);
-        chunkchanged.wait(hold, [&] { return v.quit || !mine.waiting.empty() || mine.closed; });
-        if (v.quit) break;
+        chunkchanged.wait(hold, [&] { return video.quit || !mine.waiting.empty() || mine.closed; });
+        if (video.quit) break;
         if (mine.waiting.empty()) { // closed: the end of the chunk
             hold.unlock();
             ok = encode(codec, nullptr, packet, deliver, why);
             hold.lock();
             if (ok) {
                 chunkat(c).coded = true;
-                if (c == v.head) ok = advancechunks(codec, why);
+                if (c == video.head) ok = advancechunks(codec, why);
             }
             break;
         }
@@ -454,11 +454,12 @@ void coder(int w) {
     std::string why;
     bool ok = (packet != nullptr || failed("no memory", 0, why)) && openconverter(k, why);
     std::unique_lock<std::mutex> hold(chunklock);
-    for (long c = w; ok; c += v.coders) {
+    for (long c = w; ok; c += video.coders) {
         chunkchanged.wait(hold, [&] {
-            return v.quit || v.ended || c < v.head + static_cast<long>(v.chunks.size());
+            return video.quit || video.ended ||
+                   c < video.head + static_cast<long>(video.chunks.size());
         });
-        if (v.quit || c >= v.head + static_cast<long>(v.chunks.size())) break;
+        if (video.quit || c >= video.head + static_cast<long>(video.chunks.size())) break;
         ok = codechunk(c, k, packet, hold, why);
     }
     if (!ok) chunkfailed(why);
@@ -501,17 +502,17 @@ bool startcoders(std::string& why) {
     // An encoder of the largest frames (scale 8) holds about 1.8 GB: two
     // of them at most there, three at 6, four up to 5; and no more than the
     // memory left under the limits in force holds.
-    const int scale = v.width / GRIDWIDTH;
+    const int scale = video.width / GRIDWIDTH;
     const int fitting = encodersfitting(scale, roomleft(), why);
     if (fitting == 0) return false;
-    v.coders = std::max(1, std::min({usablecpus(), 4, 128 / (scale * scale), fitting}));
-    v.chunkframes = keyframedistance(v.fps, true);
+    video.coders = std::max(1, std::min({usablecpus(), 4, 128 / (scale * scale), fitting}));
+    video.chunkframes = keyframedistance(video.fps, true);
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
     bool ok = true;
     try {
-        for (int w = 0; w < v.coders; ++w) v.threads.emplace_back(coder, w);
+        for (int w = 0; w < video.coders; ++w) video.threads.emplace_back(coder, w);
     } catch (const std::system_error& e) {
         ok = failed("cannot start the encoder's threads", AVERROR(e.code().value()), why);
     }
@@ -523,15 +524,16 @@ bool startcoders(std::string& why) {
 bool chunkframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
     picture p{{screen, screen + GRIDWIDTH * GRIDHEIGHT}, {palette, palette + PALETTEBYTES}};
     std::unique_lock<std::mutex> hold(chunklock);
-    if (v.next % v.chunkframes == 0) {
-        chunkchanged.wait(hold,
-                          [] { return v.quit || static_cast<long>(v.chunks.size()) < v.coders; });
-        if (!v.quit) v.chunks.emplace_back();
+    if (video.next % video.chunkframes == 0) {
+        chunkchanged.wait(hold, [] {
+            return video.quit || static_cast<long>(video.chunks.size()) < video.coders;
+        });
+        if (!video.quit) video.chunks.emplace_back();
     }
-    if (v.quit) return why = v.error, false;
-    chunk& last = v.chunks.back();
+    if (video.quit) return why = video.error, false;
+    chunk& last = video.chunks.back();
     last.waiting.push_back(std::move(p));
-    if (++v.next % v.chunkframes == 0) last.closed = true;
+    if (++video.next % video.chunkframes == 0) last.closed = true;
     chunkchanged.notify_all();
     return true;
 }
@@ -539,15 +541,15 @@ bool chunkframe(const unsigned char* screen, const unsigned char* palette, std::
 // Waits until every chunk is written; the coders end.
 bool endchunks(std::string& why) {
     std::unique_lock<std::mutex> hold(chunklock);
-    if (!v.chunks.empty()) v.chunks.back().closed = true;
-    v.ended = true;
+    if (!video.chunks.empty()) video.chunks.back().closed = true;
+    video.ended = true;
     chunkchanged.notify_all();
-    chunkchanged.wait(hold, [] { return v.quit || v.chunks.empty(); });
-    const bool ok = v.error.empty();
-    if (!ok) why = v.error;
+    chunkchanged.wait(hold, [] { return video.quit || video.chunks.empty(); });
+    const bool ok = video.error.empty();
+    if (!ok) why = video.error;
     hold.unlock();
-    for (std::thread& t : v.threads) t.join();
-    v.threads.clear();
+    for (std::thread& t : video.threads) t.join();
+    video.threads.clear();
     return ok;
 }
 
@@ -555,66 +557,67 @@ bool endchunks(std::string& why) {
 
 bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     moduleabandon();
-    v.kind = kindof(out.name, out.descriptorname);
-    v.f = out.f;
-    v.start = out.start;
-    v.width = GRIDWIDTH * scale;
-    v.height = GRIDHEIGHT * scale;
-    v.fps = fps;
+    video.kind = kindof(out.name, out.descriptorname);
+    video.f = out.f;
+    video.start = out.start;
+    video.width = GRIDWIDTH * scale;
+    video.height = GRIDHEIGHT * scale;
+    video.fps = fps;
     av_log_set_level(AV_LOG_ERROR);
     av_log_set_callback(logline);
-    int r = avformat_alloc_output_context2(&v.format, nullptr, v.kind->muxer, nullptr);
+    int r = avformat_alloc_output_context2(&video.format, nullptr, video.kind->muxer, nullptr);
     if (r < 0) return failed("container", r, why);
     const int size = 1 << 16;
     auto* buffer = static_cast<unsigned char*>(av_malloc(size));
-    v.io = avio_alloc_context(buffer, size, 1, v.f, nullptr, writepacket,
-                              out.seekable ? seekfile : nullptr);
-    if (v.io == nullptr) return failed("no memory", 0, why);
-    v.io->seekable = out.seekable ? AVIO_SEEKABLE_NORMAL : 0;
-    v.format->pb = v.io;
-    v.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    video.io = avio_alloc_context(buffer, size, 1, video.f, nullptr, writepacket,
+                                  out.seekable ? seekfile : nullptr);
+    if (video.io == nullptr) return failed("no memory", 0, why);
+    video.io->seekable = out.seekable ? AVIO_SEEKABLE_NORMAL : 0;
+    video.format->pb = video.io;
+    video.format->flags |= AVFMT_FLAG_CUSTOM_IO;
 
-    v.stream = avformat_new_stream(v.format, nullptr);
-    if (v.stream == nullptr) return failed("no memory", 0, why);
+    video.stream = avformat_new_stream(video.format, nullptr);
+    if (video.stream == nullptr) return failed("no memory", 0, why);
     // The stream's parameters are its encoder's (a chunked recording's
     // encoders are all alike: the first chunk's is opened for them, once
     // it is known that one fits in the memory left).
-    if (v.kind->chunked && encodersfitting(scale, roomleft(), why) == 0) return false;
-    v.codec = openencoder(why);
-    if (v.codec == nullptr) return false;
-    r = avcodec_parameters_from_context(v.stream->codecpar, v.codec);
+    if (video.kind->chunked && encodersfitting(scale, roomleft(), why) == 0) return false;
+    video.codec = openencoder(why);
+    if (video.codec == nullptr) return false;
+    r = avcodec_parameters_from_context(video.stream->codecpar, video.codec);
     if (r < 0) return failed("stream", r, why);
-    v.stream->time_base = v.codec->time_base;
-    v.stream->avg_frame_rate = v.codec->framerate;
-    if (v.kind->chunked) avcodec_free_context(&v.codec);
-    r = avformat_write_header(v.format, nullptr);
+    video.stream->time_base = video.codec->time_base;
+    video.stream->avg_frame_rate = video.codec->framerate;
+    if (video.kind->chunked) avcodec_free_context(&video.codec);
+    r = avformat_write_header(video.format, nullptr);
     if (r < 0) return failed("writing the header", r, why);
-    v.next = 0;
-    if (v.kind->chunked) return startcoders(why);
-    v.packet = av_packet_alloc();
-    if (v.packet == nullptr) return failed("no memory", 0, why);
-    return openconverter(v.convert, why);
+    video.next = 0;
+    if (video.kind->chunked) return startcoders(why);
+    video.packet = av_packet_alloc();
+    if (video.packet == nullptr) return failed("no memory", 0, why);
+    return openconverter(video.convert, why);
 }
 
 bool writeone(AVPacket* packet, std::string& why) {
-    return writeout(packet, v.codec, why);
+    return writeout(packet, video.codec, why);
 }
 
 bool moduleframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {
-    if (v.kind->chunked) return chunkframe(screen, palette, why);
-    return convertscreen(v.convert, screen, palette, v.next++, why) &&
-           encode(v.codec, v.convert.frame, v.packet, writeone, why);
+    if (video.kind->chunked) return chunkframe(screen, palette, why);
+    return convertscreen(video.convert, screen, palette, video.next++, why) &&
+           encode(video.codec, video.convert.frame, video.packet, writeone, why);
 }
 
 bool moduleend(std::string& why) {
-    bool ok = v.kind->chunked ? endchunks(why) : encode(v.codec, nullptr, v.packet, writeone, why);
+    bool ok = video.kind->chunked ? endchunks(why)
+                                  : encode(video.codec, nullptr, video.packet, writeone, why);
     if (ok) {
-        const int r = av_write_trailer(v.format);
+        const int r = av_write_trailer(video.format);
         if (r < 0) ok = failed("writing the end", r, why);
     }
-    if (ok && v.io) {
-        avio_flush(v.io);
-        if (v.io->error < 0) ok = failed("writing", v.io->error, why);
+    if (ok && video.io) {
+        avio_flush(video.io);
+        if (video.io->error < 0) ok = failed("writing", video.io->error, why);
     }
     moduleabandon();
     return ok;
@@ -623,26 +626,26 @@ bool moduleend(std::string& why) {
 void moduleabandon() {
     {
         std::lock_guard<std::mutex> hold(chunklock);
-        v.quit = true;
+        video.quit = true;
     }
     chunkchanged.notify_all();
-    for (std::thread& t : v.threads) t.join();
-    v.threads.clear();
-    for (chunk& c : v.chunks)
+    for (std::thread& t : video.threads) t.join();
+    video.threads.clear();
+    for (chunk& c : video.chunks)
         for (AVPacket*& p : c.packets) av_packet_free(&p);
-    v.chunks.clear();
-    closeconverter(v.convert);
-    av_packet_free(&v.packet);
-    avcodec_free_context(&v.codec);
-    if (v.io) {
-        av_freep(&v.io->buffer);
-        avio_context_free(&v.io);
+    video.chunks.clear();
+    closeconverter(video.convert);
+    av_packet_free(&video.packet);
+    avcodec_free_context(&video.codec);
+    if (video.io) {
+        av_freep(&video.io->buffer);
+        avio_context_free(&video.io);
     }
-    if (v.format) {
-        v.format->pb = nullptr;
-        avformat_free_context(v.format);
+    if (video.format) {
+        video.format->pb = nullptr;
+        avformat_free_context(video.format);
     }
-    v = videostate{};
+    video = videostate{};
 }
 
 } // namespace
