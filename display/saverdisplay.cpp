@@ -110,7 +110,7 @@ unsigned long pixelof(unsigned r, unsigned g, unsigned b) {
 bool imagefor(int w, int h) {
     if (saver.image != nullptr && saver.image->width == w && saver.image->height == h) return true;
     if (saver.image != nullptr) {
-        saver.image->data = nullptr; // ours, in s.pixels
+        saver.image->data = nullptr; // ours, in saver.pixels
         XDestroyImage(saver.image);
         saver.image = nullptr;
     }
