@@ -1,6 +1,11 @@
-// The PNG frames (see frames.h).
-#include "record/frames.h"
-
+// The PNG frames of --frames: a folder that holds a PNG of each recorded
+// generation, frame-00001.png ..., each named as soon as it is written whole
+// (record/output.h's rules for each file). The folder is known by what it
+// is: opened once (when planned, or when this run makes it), every frame made
+// relative to it, and removed at a failure or a stop only when this run made
+// it, it is still that folder, and it is empty. A kind of recording
+// (recording.h) whose output is a folder.
+#include "record/output.h"
 #include "record/recording.h"
 
 #include "cli/quote.h"
@@ -43,8 +48,8 @@ dev_t madedev = 0;
 ino_t madeino = 0;
 std::atomic<bool> madeframes{false};
 
-} // namespace
-
+// Removes the folder when this run made it and it is still that folder and
+// empty. Safe in a signal handler.
 void removeframesfolder() {
     struct stat st;
     if (madeframes.load() &&
@@ -52,8 +57,6 @@ void removeframesfolder() {
         st.st_dev == madedev && st.st_ino == madeino)
         unlinkat(framesparent, framesmade.c_str(), AT_REMOVEDIR);
 }
-
-namespace {
 
 // The file name of generation n's frame.
 std::string framefile(long n) {
@@ -245,31 +248,27 @@ int makefolder(std::string& why) {
 // One frame, put in place as soon as it is written whole (on the
 // recorder's writer thread): planned in the folder opened once, written,
 // named.
-bool writeframe(long n, const std::vector<unsigned char>& png, std::string& why) {
+bool writeframe(long n, const unsigned char*, const unsigned char*,
+                const std::vector<unsigned char>& png, std::string& why) {
     outfile frame;
     if (planframe(frame, n, why) != 0 || !(why = frameproblem(frame)).empty()) {
         releaseoutput(frame);
         return false;
     }
-    errno = 0;
-    bool ok = openoutput(frame);
-    if (!ok) {
-        why = "cannot write " + quoted(frame.name) + ": " + std::strerror(errno);
-    } else {
-        if (png.empty()) errno = ENOMEM; // the encoder ran out of memory
-        const bool written =
-            !png.empty() && std::fwrite(png.data(), 1, png.size(), frame.f) == png.size();
-        ok = finishoutput(frame, written);
-        if (!ok)
-            why = "cannot write " + quoted(frame.name) + ": " + std::strerror(errno ? errno : EIO);
-    }
+    bool ok = writewhole(
+        frame,
+        [&](std::FILE* f) {
+            if (png.empty()) errno = ENOMEM; // the encoder ran out of memory
+            return !png.empty() && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+        },
+        why);
     if (ok && commitoutputs({&frame}, why) != 0) ok = false;
     releaseoutput(frame);
     return ok;
 }
 
-} // namespace
-
+// The folder for a run of generations recording every every-th, beside the
+// other outputs (recordingkind's planfolder).
 int planframes(const std::string& name, long n, long step, const std::vector<const outfile*>& outs,
                std::string& why) {
     folder = name;
@@ -279,23 +278,8 @@ int planframes(const std::string& name, long n, long step, const std::vector<con
     return planfolder(why);
 }
 
-int makeframesfolder(std::string& why) {
-    return makefolder(why);
-}
-
-bool writeframesframe(long n, const std::vector<unsigned char>& png, std::string& why) {
-    return writeframe(n, png, why);
-}
-
-namespace {
-
 bool beginframes(outfile&, double, int, std::string& why) {
-    return makeframesfolder(why) == 0;
-}
-
-bool framesgeneration(long n, const unsigned char*, const unsigned char*,
-                      const std::vector<unsigned char>& png, std::string& why) {
-    return writeframesframe(n, png, why);
+    return makefolder(why) == 0;
 }
 
 bool framesend(std::string&) {
@@ -306,5 +290,5 @@ bool framesend(std::string&) {
 
 // --frames: a folder, a PNG a recorded generation.
 extern const recordingkind framesrecording = {
-    "frames",         nullptr,   planframes,         nullptr,           false, true, beginframes,
-    framesgeneration, framesend, removeframesfolder, removeframesfolder};
+    "frames",   nullptr,   planframes,         nullptr,           false, true, beginframes,
+    writeframe, framesend, removeframesfolder, removeframesfolder};

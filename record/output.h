@@ -45,7 +45,9 @@
 
 #include "cli/quote.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,21 @@ bool finishoutput(outfile& out, bool ok);
 // another output of the run) and those already replaced (the rest are
 // removed).
 int commitoutputs(const std::vector<outfile*>& outs, std::string& why);
+
+// Opens out, writes it through write(f) (true when all of it went out) and
+// finishes it (finishoutput). false with why: "cannot write NAME: " and the
+// reason.
+template <class F> bool writewhole(outfile& out, F write, std::string& why) {
+    errno = 0;
+    if (!openoutput(out)) {
+        why = "cannot write " + quoted(out.name) + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool ok = write(out.f);
+    if (finishoutput(out, ok)) return true;
+    why = "cannot write " + quoted(out.name) + ": " + std::strerror(errno ? errno : EIO);
+    return false;
+}
 
 // Closes the output's descriptors once it is done with.
 void releaseoutput(outfile& out);
