@@ -7,7 +7,6 @@
 #include "driver.h"
 #include "headless/commandline.h"
 #include "headless/recorder.h"
-#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/progname.h"
@@ -110,42 +109,43 @@ const fileoption* fileoptionof(int id) {
     return nullptr;
 }
 
-// The recordings asked for (one of each kind at most), with their outputs:
+// The recordings asked for, each at its kind's place in recordingkinds (the
+// order they are begun, written and named in; kind nullptr: not asked for):
 // a fixed table, since the output book keeps outputs by address.
 struct recorded {
-    const recordingkind* kind;
+    const recordingkind* kind = nullptr;
     outfile out;        // a kind written into one file
     std::string folder; // a kind written into a folder
 };
 recorded recordings[8];
-std::size_t nrecordings = 0;
 
-// The recording of kind k, made when it is not asked for yet.
+// The recording of kind k.
 recorded& recordingof(const recordingkind* k) {
-    for (std::size_t i = 0; i < nrecordings; ++i)
-        if (recordings[i].kind == k) return recordings[i];
-    recordings[nrecordings].kind = k;
-    return recordings[nrecordings++];
+    std::size_t j = 0;
+    while (recordingkinds[j] != k) ++j;
+    if (j >= std::size(recordings)) std::abort(); // (room for every kind)
+    recordings[j].kind = k;
+    return recordings[j];
 }
 
-// The recordings asked for, in the order of recordingkinds (the order they
-// are begun, written and named in).
+// The recordings asked for, in order.
 std::vector<recorded*> recordingsinorder() {
     std::vector<recorded*> in;
     for (std::size_t j = 0; j < recordingkindcount; ++j)
-        for (std::size_t i = 0; i < nrecordings; ++i)
-            if (recordings[i].kind == recordingkinds[j]) in.push_back(&recordings[i]);
+        if (recordings[j].kind != nullptr) in.push_back(&recordings[j]);
     return in;
 }
 
 // The options of the kinds for which take is true, as a list ("--gif and
-// --video"), after those of first.
-std::string kindoptions(std::vector<std::string> first, bool (*take)(const recordingkind*)) {
+// --video").
+std::string kindoptions(bool (*take)(const recordingkind*)) {
+    std::vector<std::string> options;
     for (std::size_t j = 0; j < recordingkindcount; ++j)
-        if (take(recordingkinds[j])) first.push_back(std::string("--") + recordingkinds[j]->option);
+        if (take(recordingkinds[j]))
+            options.push_back(std::string("--") + recordingkinds[j]->option);
     std::string list;
-    for (std::size_t i = 0; i < first.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == first.size() ? " and " : ", ") + first[i];
+    for (std::size_t i = 0; i < options.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == options.size() ? " and " : ", ") + options[i];
     return list;
 }
 
@@ -167,16 +167,16 @@ std::vector<const outfile*> plannedoutputs() {
     return outs;
 }
 
-// Whether any recording is asked for.
-bool recording() {
-    return nrecordings > 0;
-}
-
 // Whether a recording asked for is one for which take is true.
 bool anyrecording(bool (*take)(const recordingkind*)) {
-    for (std::size_t i = 0; i < nrecordings; ++i)
-        if (take(recordings[i].kind)) return true;
+    for (const recorded* r : recordingsinorder())
+        if (take(r->kind)) return true;
     return false;
+}
+
+// Whether any recording is asked for.
+bool recording() {
+    return anyrecording([](const recordingkind*) { return true; });
 }
 
 // Plans the recording of kind k into name, which the kind checks (a folder
@@ -229,23 +229,22 @@ void parse(int argc, char** argv) {
     if (!same.empty()) badusage(same);
     if (opt.everygiven && !recording())
         badusage("--every: no output uses it (" +
-                 kindoptions({}, [](const recordingkind*) { return true; }) + " do)");
+                 kindoptions([](const recordingkind*) { return true; }) + " do)");
     auto rated = [](const recordingkind* k) { return k->rated; };
     if (opt.fpsgiven && !anyrecording(rated))
-        badusage("--fps: no output uses it (" + kindoptions({}, rated) + " do)");
+        badusage("--fps: no output uses it (" + kindoptions(rated) + " do)");
     const bool scaled =
         anyrecording([](const recordingkind* k) { return k->defaultscale != nullptr; });
     if (opt.scalegiven && !scaled)
-        badusage(
-            "--scale: no output uses it (only " +
-            kindoptions({}, [](const recordingkind* k) { return k->defaultscale != nullptr; }) +
-            " does)");
+        badusage("--scale: no output uses it (only " +
+                 kindoptions([](const recordingkind* k) { return k->defaultscale != nullptr; }) +
+                 " does)");
     if (recording() && opt.generations / opt.every == 0)
         badusage("nothing to record: --every " + std::to_string(opt.every) +
                  " is more than --generations " + std::to_string(opt.generations));
-    for (std::size_t i = 0; i < nrecordings; ++i)
-        if (opt.scale == 0 && recordings[i].kind->defaultscale != nullptr)
-            opt.scale = recordings[i].kind->defaultscale(recordings[i].out);
+    for (recorded* r : recordingsinorder())
+        if (opt.scale == 0 && r->kind->defaultscale != nullptr)
+            opt.scale = r->kind->defaultscale(r->out);
     for (recorded* r : recordingsinorder()) {
         if (r->kind->planfolder == nullptr) continue;
         std::string why;
@@ -273,10 +272,8 @@ void failwrite(const outfile& out, const std::string& why) {
 // never returns here: its handler ends the process.)
 template <class F> void writeoutput(outfile& out, F write) {
     if (out.kind == OUTNONE || failed) return;
-    errno = 0;
-    if (!openoutput(out)) return failwrite(out, std::strerror(errno));
-    const bool ok = write(out.f);
-    if (!finishoutput(out, ok)) failwrite(out, std::strerror(errno ? errno : EIO));
+    std::string why;
+    if (!writewhole(out, write, why)) fail(why);
 }
 
 void writeraw(outfile& out, const std::vector<unsigned char>& bytes) {
