@@ -30,9 +30,6 @@ extern "C" {
 #include <signal.h>
 #include <strings.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -40,7 +37,6 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <system_error>
@@ -498,13 +494,11 @@ int encodersfitting(int scale, const memoryroom& room, std::string& why) {
 
 // Starts the coders with every signal blocked (stop signals are the
 // automaton's thread's to handle).
-bool startcoders(std::string& why) {
+bool startcoders(int fitting, std::string& why) {
     // An encoder of the largest frames (scale 8) holds about 1.8 GB: two
-    // of them at most there, three at 6, four up to 5; and no more than the
-    // memory left under the limits in force holds.
+    // of them at most there, three at 6, four up to 5; and no more than
+    // fitting, what the memory left under the limits in force holds.
     const int scale = video.width / GRIDWIDTH;
-    const int fitting = encodersfitting(scale, roomleft(), why);
-    if (fitting == 0) return false;
     video.coders = std::max(1, std::min({usablecpus(), 4, 128 / (scale * scale), fitting}));
     video.chunkframes = keyframedistance(video.fps, true);
     sigset_t all, old;
@@ -581,7 +575,8 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     // The stream's parameters are its encoder's (a chunked recording's
     // encoders are all alike: the first chunk's is opened for them, once
     // it is known that one fits in the memory left).
-    if (video.kind->chunked && encodersfitting(scale, roomleft(), why) == 0) return false;
+    const int fitting = video.kind->chunked ? encodersfitting(scale, roomleft(), why) : 1;
+    if (fitting == 0) return false;
     video.codec = openencoder(why);
     if (video.codec == nullptr) return false;
     r = avcodec_parameters_from_context(video.stream->codecpar, video.codec);
@@ -592,7 +587,7 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     r = avformat_write_header(video.format, nullptr);
     if (r < 0) return failed("writing the header", r, why);
     video.next = 0;
-    if (video.kind->chunked) return startcoders(why);
+    if (video.kind->chunked) return startcoders(fitting, why);
     video.packet = av_packet_alloc();
     if (video.packet == nullptr) return failed("no memory", 0, why);
     return openconverter(video.convert, why);
