@@ -237,14 +237,20 @@ int planreplace(outfile& out, int at, const std::string& given, const struct sta
     return 0;
 }
 
+// text with its ASCII letters made capitals (or, with small, small ones).
+std::string asciicase(std::string text, bool small) {
+    for (char& c : text)
+        if (small ? c >= 'A' && c <= 'Z' : c >= 'a' && c <= 'z')
+            c = static_cast<char>(small ? c - 'A' + 'a' : c - 'a' + 'A');
+    return text;
+}
+
 // Makes a probe name of small letters in the folder open as dirfd with
 // O_EXCL (a stop removes it), asks seen(probe) about it, and removes it at
 // once: seen's answer, or false where no probe can be made.
 template <class F> bool withprobe(int dirfd, F seen) {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        std::string probe = tempname(attempt);
-        for (char& c : probe)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const std::string probe = asciicase(tempname(attempt), true);
         int fd = -1;
         {
             stophold hold;
@@ -273,11 +279,8 @@ template <class F> bool withprobe(int dirfd, F seen) {
 // inode of its own).
 bool probefolding(int dirfd) {
     return withprobe(dirfd, [&](const std::string& probe) {
-        std::string capitals = probe;
-        for (char& c : capitals)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         struct stat st;
-        return fstatat(dirfd, capitals.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        return fstatat(dirfd, asciicase(probe, false).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     });
 }
 
@@ -314,11 +317,7 @@ bool samefolder(int a, int b) {
 }
 
 std::string asfolded(int dirfd, const std::string& name) {
-    if (!foldscase(dirfd)) return name;
-    std::string folded = name;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return folded;
+    return foldscase(dirfd) ? asciicase(name, true) : name;
 }
 
 int statusfor(int error) {
