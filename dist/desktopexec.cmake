@@ -1,5 +1,5 @@
-# Quoting a program's path for a desktop file, as the Desktop Entry
-# Specification says: in Exec, a path holding a reserved character is
+# Quoting a program's path for a desktop file, as freedesktop.org's desktop
+# entry format has it: in Exec, a path holding a reserved character is
 # double-quoted, with ", `, $ and \ escaped by a backslash inside the quotes,
 # and % doubled; then, Exec and TryExec being strings, every backslash is
 # written as two. Used when configuring and when installing (the prefix is

@@ -12,7 +12,6 @@
 #include "cli/options.h"
 #include "display/canvasdisplay.h"
 #include "driver.h"
-#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/progname.h"
 #include "record/snapshot.h"
@@ -20,11 +19,10 @@
 
 #include <emscripten.h>
 
-#include <string>
-
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
+#include <cstddef>
+#include <cstdio>
+#include <string>
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "cli/options.h"
 #include "display/sdldisplay.h"
 #include "driver.h"
-#include "platform/clock.h"
 #include "platform/progname.h"
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
@@ -15,8 +14,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <iterator>
 #include <string>
 #include <thread>
