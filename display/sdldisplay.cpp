@@ -39,7 +39,9 @@
 // not a modifier alone) becomes a keystroke; closing the window becomes ESC,
 // so the run ends through the program's own shutdown, and so does the
 // window's being destroyed by another client (its DestroyNotify, or an X
-// error about it): nothing more is drawn then. SIGINT, SIGTERM and SIGHUP
+// error about it): nothing more is drawn then. In the screensaver's way
+// (sdlsaver()) a click and the pointer's moving are keystrokes too, and the
+// compositor may go idle. SIGINT, SIGTERM and SIGHUP
 // are the program's (window/main.cpp installs stopsignals.cpp's handling,
 // which also ends a process whose shutdown hangs on a display server that
 // no longer answers).
@@ -47,9 +49,15 @@
 // The thread runs at a lower scheduling priority (and so do the threads the
 // GL library starts from it), so on a small machine the automaton comes first.
 //
+// The window goes to a Wayland compositor where one can take it (wayland.h
+// decides, before SDL starts), else to X11; SDL_VIDEODRIVER, set by the user,
+// decides instead. Where SDL's Wayland driver fails to start, X11 is tried,
+// said once. The window's app id (and X class) is the program's name.
+//
 // The window opens full screen (at the desktop's own resolution, no mode
-// change) on the monitor under the mouse pointer, with the pointer hidden and
-// the compositor left on. It is made once, of the kind the renderer needs
+// change) on the monitor under the mouse pointer (on Wayland, where the
+// compositor puts it: a client cannot know where the pointer is), with the
+// pointer hidden and the compositor left on. It is made once, of the kind the renderer needs
 // (an OpenGL window for the OpenGL renderer): else SDL would destroy it and
 // map a second one when the renderer starts, a visible flash. On X11 it is
 // unmapped before SDL destroys it: leaving full screen while mapped makes SDL
@@ -64,6 +72,7 @@
 #include "display/sdldisplay.h"
 
 #include "display/picture.h"
+#include "display/wayland.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
@@ -73,6 +82,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <wayland-client.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -103,7 +113,12 @@ struct sdlstate {
     // Calm showing: the picture handed over (screen and palette memory as
     // they were at a generation's end), and whether it is new.
     std::atomic<bool> calm{false};
-    std::mutex picturelock; // guards held, heldpalette, fresh
+    // The screensaver's way (sdlsaver()): idle allowed, the pointer ends it.
+    bool saver = false;
+    bool windowed = false; // a window of its own size instead of full screen
+    bool pointerseen = false;
+    int pointerx = 0, pointery = 0; // where the pointer was first seen
+    std::mutex picturelock;         // guards held, heldpalette, fresh
     std::vector<std::uint8_t> held;
     std::uint8_t heldpalette[PALETTEBYTES] = {};
     bool fresh = false;
@@ -148,16 +163,30 @@ int onxerror(Display* x, XErrorEvent* e) {
     return 0;
 }
 
-// The display connection is gone (the server ended, or the window was
-// killed): nothing more can be shown or cleaned up on it. The terminal is
-// put back and the program ends at once with status 1.
-int onxioerror(Display*) {
+// The display connection is gone (the server or compositor ended, or the
+// window was killed): nothing more can be shown or cleaned up on it. The
+// terminal is put back and the program ends at once with status 1 (the
+// saver quietly, with 0, as its X display does: its host is gone).
+[[noreturn]] void connectionlost() {
+    if (sdl.saver) _exit(0);
     static const char line[] = ": display connection lost\n";
     const char* name = programname();
     [[maybe_unused]] ssize_t n = write(STDERR_FILENO, name, std::strlen(name));
     n = write(STDERR_FILENO, line, sizeof line - 1);
     restoreterminal();
     _exit(1);
+}
+int onxioerror(Display*) {
+    connectionlost();
+}
+
+// Whether the window's Wayland connection has failed (SDL then reports a
+// quit, as if the window were closed).
+bool waylandfailed() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(sdl.window, &info) && info.subsystem == SDL_SYSWM_WAYLAND &&
+           wl_display_get_error(info.info.wl.display) != 0;
 }
 
 // On X11, takes the window off the screen at once, so that SDL's own
@@ -220,6 +249,9 @@ int keyofsdl(int sym, int scancode) {
 
 namespace {
 
+// How far the pointer may move before it ends the saver, in pixels.
+constexpr int POINTERSLACK = 8;
+
 // Turns a window event into a keystroke where it is one.
 void handle(const SDL_Event& e) {
     switch (e.type) {
@@ -230,8 +262,26 @@ void handle(const SDL_Event& e) {
         return;
     }
     case SDL_QUIT:
+        if (waylandfailed()) connectionlost();
         pushkey(27);
         return;
+    case SDL_MOUSEBUTTONDOWN:
+        if (sdl.saver) pushkey(27);
+        return;
+    case SDL_MOUSEMOTION: {
+        // The saver ends when the pointer moves more than a few pixels from
+        // where it was first seen (a jolt of the desk does not end it).
+        if (!sdl.saver) return;
+        if (!sdl.pointerseen) {
+            sdl.pointerseen = true;
+            sdl.pointerx = e.motion.x;
+            sdl.pointery = e.motion.y;
+            return;
+        }
+        const int dx = e.motion.x - sdl.pointerx, dy = e.motion.y - sdl.pointery;
+        if (dx * dx + dy * dy > POINTERSLACK * POINTERSLACK) pushkey(27);
+        return;
+    }
     case SDL_SYSWMEVENT:
         if (e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
             e.syswm.msg->msg.x11.event.type == DestroyNotify &&
@@ -385,15 +435,31 @@ int openwindow() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // Without a Wayland session, asking libwayland only prints its own
-    // complaint before we can say that there is no display.
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    // The saver lets the compositor or X server go idle while it shows;
+    // the program keeps the screen awake, as a film does.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, sdl.saver ? "1" : "0");
+    // Wayland's app id (the X11 class too): the program's name.
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", programname(), 0);
+    setenv("SDL_VIDEO_X11_WMCLASS", programname(), 0);
+    // Native Wayland where a compositor can take the window (SDL itself
+    // would pick XWayland), else X11: SDL_VIDEODRIVER, set by the user,
+    // decides instead. Without a compositor, asking libwayland would only
+    // print its own complaint before we can say that there is no display.
+    const char* wayland = waylanddriver();
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? wayland : "x11,kmsdrm");
     // Ours before SDL opens the display, and again after (SDL may set its own).
     quietx.store(true);
     XSetErrorHandler(onxerror);
     XSetIOErrorHandler(onxioerror);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    int started = SDL_Init(SDL_INIT_VIDEO);
+    if (started != 0 && wayland != nullptr) {
+        std::fprintf(stderr, "%s: SDL's Wayland driver cannot start (%s); using X11\n",
+                     programname(), SDL_GetError());
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        started = SDL_Init(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
         fail("no display");
         return -1;
     }
@@ -413,10 +479,14 @@ int openwindow() {
     }
     const int driver = renderdriver();
     const bool gl = glwindow(driver);
+    // Full screen, or a 4:3 window of two thirds of the desktop's height.
+    const int high = sdl.windowed ? desktop.h * 2 / 3 / 3 * 3 : desktop.h;
+    const int wide = sdl.windowed ? high * 4 / 3 : desktop.w;
+    const Uint32 kind =
+        sdl.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     sdl.window = SDL_CreateWindow(programname(), SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
-                                  SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), desktop.w, desktop.h,
-                                  SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
-                                      SDL_WINDOW_ALLOW_HIGHDPI | (gl ? SDL_WINDOW_OPENGL : 0));
+                                  SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), wide, high,
+                                  kind | SDL_WINDOW_ALLOW_HIGHDPI | (gl ? SDL_WINDOW_OPENGL : 0));
     if (sdl.window == nullptr) {
         fail("no window");
         release();
@@ -544,6 +614,11 @@ void sdlclose() {
 } // namespace
 
 const display sdldisplay = {true, sdlopen, sdlclose, terminalkey};
+
+void sdlsaver(bool windowed) {
+    sdl.saver = true;
+    sdl.windowed = windowed;
+}
 
 void sdlshowonly() {
     sdl.calm.store(true);

@@ -9,6 +9,13 @@ int keyofsdl(int sym, int scancode);
 
 extern const display sdldisplay;
 
+// The screensaver's way (call before the display opens): the compositor or
+// X server may go idle while it shows (as a screensaver must, to learn of
+// the user's return), and a click or a pointer movement of more than a few
+// pixels ends the run as a key does. windowed: a window of its own instead
+// of full screen, for trying it out.
+void sdlsaver(bool windowed);
+
 // Calm showing: from now on the window shows only the pictures handed over
 // by sdlshow(), not screen memory as it changes (call before the display
 // opens).

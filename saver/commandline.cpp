@@ -12,8 +12,9 @@ const optionrow saveroptiontable[] = {
     {"window-id", "ID", WINDOWID,
      "draw in the X window ID (decimal or 0x hex); else in\n"
      "the one XSCREENSAVER_WINDOW names"},
-    {"root", nullptr, ROOT, "draw in the root window"},
-    {"window", nullptr, WINDOW, "draw in a window of its own (the default)"},
+    {"root", nullptr, ROOT, "draw in the root window (on Wayland: full screen)"},
+    {"window", nullptr, WINDOW,
+     "draw in a window of its own (the default on X;\non Wayland the default is full screen)"},
     {"delay", "USEC", DELAY,
      "microseconds from one frame to the next, 0 to 10000000\n(default 500000: 2 frames a second)",
      0, 10000000},
@@ -64,9 +65,11 @@ bool savertake(int id, const char* value, long number, std::string& why) {
         return windownumber(value, "--window-id", saveropt.windowid, why);
     case ROOT:
         saveropt.target = SAVERROOT;
+        saveropt.windowed = false;
         break;
     case WINDOW:
         saveropt.target = SAVEROWN;
+        saveropt.windowed = true;
         break;
     case DELAY:
         saveropt.delay = number;
@@ -88,6 +91,7 @@ bool savertake(int id, const char* value, long number, std::string& why) {
         break;
     case DISPLAYNAME:
         setenv("DISPLAY", value, 1);
+        saveropt.xdisplay = true;
         break;
     }
     return true;

@@ -40,7 +40,9 @@ constexpr long SAVERRESTART = 3000; // generations before the next seed
 struct saveroptions {
     int target = SAVEROWN;
     unsigned long windowid = 0;
-    bool given = false; // --window-id
+    bool given = false;    // --window-id
+    bool windowed = false; // --window said so
+    bool xdisplay = false; // --display said which X display
     long delay = SAVERDELAY, every = SAVEREVERY, restart = SAVERRESTART;
     bool seeded = false;
     long seed = 0;

@@ -5,20 +5,28 @@
 // generations, paces itself, ignores keys and the mouse (they belong to the
 // host), starts again with the next seed instead of ending, and leaves at
 // once and quietly when told to (a signal) or when its window goes away.
+// On a Wayland desktop, where there is no host to give it a window, it
+// shows full screen through the window program's display instead, and a
+// key, a click or the pointer's moving ends it.
 #include "cli/options.h"
 #include "cli/quote.h"
 #include "display/saverdisplay.h"
+#include "display/sdldisplay.h"
+#include "display/wayland.h"
 #include "driver.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/keyboard.h"
 #include "platform/progname.h"
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
 #include "saver/commandline.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -101,6 +109,28 @@ void catchsignals() {
     catchstopsignals(onstop);
 }
 
+// Whether it shows on a Wayland compositor in a surface of its own: where
+// one can be reached and no X window or X display was named. Wayland gives
+// a client no root window, so --root there means full screen.
+bool onwayland() {
+    return opt.target != SAVERGIVEN && !opt.xdisplay && waylandreachable();
+}
+
+// Waits up to ms milliseconds for a stop signal; 1 when a key, a click or
+// the pointer's moving ended the run first (the SDL display's keys).
+int waitinput(int ms) {
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (bioskey(1) != 0) return 1;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count();
+        if (left <= 0 || stopped) return 0;
+        pollfd p = {wake[0], POLLIN, 0};
+        poll(&p, wake[0] >= 0 ? 1 : 0, static_cast<int>(std::min<long>(left, 10)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,12 +138,20 @@ int main(int argc, char** argv) {
     setprogramname(PROGRAM);
     parse(argc, argv);
     catchsignals();
-    const int connected = saverconnect(opt.target, opt.windowid);
-    if (connected != 0) return connected == 2 ? 0 : 1; // a window gone already: nothing to do
-    selectdisplay(&saverdisplay);
+    const bool wayland = onwayland();
+    if (wayland) {
+        // The window program's display, in the screensaver's way.
+        sdlsaver(opt.windowed);
+        sdlshowonly();
+        selectdisplay(&sdldisplay);
+    } else {
+        const int connected = saverconnect(opt.target, opt.windowid);
+        if (connected != 0) return connected == 2 ? 0 : 1; // a window gone already: nothing to do
+        selectdisplay(&saverdisplay);
+    }
     run r;
     if (startrun(r, opt.seeded ? opt.seed : NOSEED) != 0) {
-        saverdisconnect();
+        if (!wayland) saverdisconnect();
         return 1;
     }
 
@@ -128,14 +166,18 @@ int main(int argc, char** argv) {
             rungeneration(r);
         }
         if (stopped) break;
-        savershow(opt.fps ? framerate(clock::now()) : nullptr);
+        if (wayland)
+            sdlshow();
+        else
+            savershow(opt.fps ? framerate(clock::now()) : nullptr);
         const auto now = clock::now();
         next = nextdue(next, std::chrono::microseconds(opt.delay), now, clock::duration::zero());
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
-        gone = saverwait(static_cast<int>(wait.count()), wake[0]);
+        const int wait = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count());
+        gone = wayland ? waitinput(wait) : saverwait(wait, wake[0]);
     }
     stoprun(r);
-    saverdisconnect();
+    if (!wayland) saverdisconnect();
     diebystopsignal(); // ended by a signal: by that signal
     return 0;
 }

@@ -4,14 +4,15 @@
 # Building and running the program (and the headless tool and saver, which
 # the same build makes).
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
-                libacl1-dev libattr1-dev)
+                libacl1-dev libattr1-dev libwayland-dev)
 # The headless tool's --video (without them it builds without it).
 VIDEO_PACKAGES=(libavformat-dev libavcodec-dev libswscale-dev)
 # Every test and benchmark: the test libraries, a private X server and its
-# tools, the real XScreenSaver, the validators, and what the output tests use.
+# tools, the real XScreenSaver, a headless Wayland compositor (sway) with its
+# screenshot, key and idle tools, the validators, and what the output tests use.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick strace xscreensaver
                desktop-file-utils appstream libxml2-utils procps acl attr util-linux mandoc groff-base
-               fusefat dosfstools libglib2.0-bin bash-completion python3)
+               fusefat dosfstools libglib2.0-bin bash-completion python3 sway grim wtype swayidle)
 # The fuzz targets: clang, and its runtime libraries (libFuzzer's among them).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev cmake ninja-build)
 # Making and checking the Debian packages.

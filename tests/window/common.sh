@@ -5,10 +5,14 @@ set -u
 # Leak reports under the sanitizers come from libdbus and the X libraries that
 # SDL loads and unloads; our own memory is checked by the unit tests.
 export ASAN_OPTIONS=detect_leaks=0
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 XVFB_PID=
 APP_PID=
 WORK=$(mktemp -d)
+# A runtime folder of the test's own, with no Wayland compositor in it: the
+# program goes to the private X server, never to the desktop's compositor.
+export XDG_RUNTIME_DIR=$WORK/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY
 cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
