@@ -613,18 +613,18 @@ void sdlclose() {
 
 } // namespace
 
-const display sdldisplay = {true, sdlopen, sdlclose, terminalkey};
+const display windowdisplay = {true, sdlopen, sdlclose, terminalkey};
 
 void sdlsaver(bool windowed) {
     sdl.saver = true;
     sdl.windowed = windowed;
 }
 
-void sdlshowonly() {
+void windowshowonly() {
     sdl.calm.store(true);
 }
 
-void sdlshow() {
+void windowshow() {
     std::lock_guard<std::mutex> hold(sdl.picturelock);
     sdl.held.resize(static_cast<std::size_t>(sdl.modewidth) * sdl.modeheight);
     copyscreen(sdl.held.data());

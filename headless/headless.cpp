@@ -11,7 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/progname.h"
 #include "platform/stdfds.h"
-#include "platform/stopsignals.h"
+#include "platform/posix/signals.h"
 #include "record/output.h"
 #include "record/record.h"
 #include "record/recording.h"

@@ -1,7 +1,7 @@
 #include "headless/recorder.h"
 
 #include "platform/posix/cpus.h"
-#include "platform/stopsignals.h"
+#include "platform/posix/signals.h"
 #include "record/record.h"
 #include "record/snapshot.h"
 

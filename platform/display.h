@@ -1,8 +1,9 @@
 // What shows the screen memory and where keystrokes come from.
 //
 // The graphics layer (graph.h) keeps the screen memory and the palette; a
-// display only looks at them. Four displays exist, one file each in
-// display/: the SDL2 window (sdldisplay.h) of the program, the memory display
+// display only looks at them. Five displays exist, one file each in
+// display/: the program's window (window.h: SDL2 on Linux, GDI on
+// Windows), the memory display
 // (memdisplay.h) of the tests and the headless tool, the screensaver's X
 // window (saverdisplay.h) and the web page's canvas (canvasdisplay.h). One is
 // chosen with selectdisplay() before initgraph, by the front end's main or

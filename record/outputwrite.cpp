@@ -5,7 +5,7 @@
 
 #include "record/outputbooks.h"
 
-#include "platform/stopsignals.h"
+#include "platform/posix/signals.h"
 
 #include <acl/libacl.h>
 #include <attr/libattr.h>

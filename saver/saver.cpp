@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
     if (wayland) {
         // The window program's display, in the screensaver's way.
         sdlsaver(opt.windowed);
-        sdlshowonly();
-        selectdisplay(&sdldisplay);
+        windowshowonly();
+        selectdisplay(&windowdisplay);
     } else {
         const int connected = saverconnect(opt.target, opt.windowid);
         if (connected != 0) return connected == 2 ? 0 : 1; // a window gone already: nothing to do
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
         }
         if (stopped) break;
         if (wayland)
-            sdlshow();
+            windowshow();
         else
             savershow(opt.fps ? framerate(clock::now()) : nullptr);
         const auto now = clock::now();

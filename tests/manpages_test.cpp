@@ -1,7 +1,7 @@
 // Every option a program's --help lists is named in its man page, and the
 // stop signals the code takes are the ones the texts name.
 #include "headless.h"
-#include "platform/stopsignals.h"
+#include "platform/posix/signals.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 // answer without opening a window, and anything else is refused before one
 // opens: nothing typed at it starts the flashing by surprise.
 #include "cli/options.h"
-#include "display/sdldisplay.h"
+#include "display/window.h"
 #include "driver.h"
 #include "platform/progname.h"
 #include "platform/stdfds.h"
@@ -45,7 +45,7 @@ const commandline COMMANDLINE = {windowoptiontable,
 calmshowing showing = {
     std::chrono::steady_clock::now,
     [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); },
-    sdlshow,
+    windowshow,
 };
 bool calmafter(const run& r) {
     calmstep(r.generation, showing);
@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
     // watchdog for a display server that no longer answers: installed
     // before any thread starts, so that every thread has them blocked.
     catchstopsignals();
-    selectdisplay(&sdldisplay);
-    if (windowopt.calm) sdlshowonly();
+    selectdisplay(&windowdisplay);
+    if (windowopt.calm) windowshowonly();
     return runprogram(windowopt.seed >= 0 ? windowopt.seed : NOSEED, -1,
                       {windowopt.calm ? calmafter : nullptr, nullptr});
 }

@@ -2,7 +2,7 @@
 // process but one, the watchdog, which takes them with sigwait(): no
 // asynchronous handler runs anywhere, so nothing is interrupted at an
 // awkward moment.
-#include "platform/stopsignals.h"
+#include "platform/posix/signals.h"
 
 #include "platform/terminal.h"
 

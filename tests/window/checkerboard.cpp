@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     const bool colours = argc > 1 && std::strcmp(argv[1], "colours") == 0;
-    selectdisplay(&sdldisplay);
+    selectdisplay(&windowdisplay);
     if (window_init() != 0) return 1;
     setrgbpalette(1, 63, 63, 63);
     setrgbpalette(2, 63, 0, 0);
