@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "display/saverdisplay.h"
 #include "driver.h"
+#include "saver/pacing.h"
 
 #include <cstddef>
 #include <string>
@@ -27,14 +28,6 @@ enum saveroptionid {
 };
 extern const optionrow saveroptiontable[];
 extern const std::size_t saveroptioncount;
-
-// The saver's defaults, written once: its options start from them, and a
-// test holds its --help, its settings file and its man page to them. Its
-// pacing is the calm showing's: CALMEVERY generations a frame, a frame every
-// CALMPERIOD (twice a second).
-constexpr long SAVERDELAY = std::chrono::microseconds(CALMPERIOD).count(); // microseconds
-constexpr long SAVEREVERY = CALMEVERY;
-constexpr long SAVERRESTART = 3000; // generations before the next seed
 
 // What the command line asked for.
 struct saveroptions {

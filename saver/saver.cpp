@@ -23,10 +23,8 @@
 #include "saver/commandline.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -116,19 +114,21 @@ bool onwayland() {
     return opt.target != SAVERGIVEN && !opt.xdisplay && waylandreachable();
 }
 
-// Waits up to ms milliseconds for a stop signal; 1 when a key, a click or
-// the pointer's moving ended the run first (the SDL display's keys).
+bool isstopped() {
+    return stopped.load();
+}
+
+// The frame on X: the picture, with the frame rate in a corner if asked.
+void showx() {
+    savershow(opt.fps ? framerate(std::chrono::steady_clock::now()) : nullptr);
+}
+// On X: the window's events until the next frame is due (1: it is gone).
+int waitx(int ms) {
+    return saverwait(ms, wake[0]);
+}
+// On Wayland: a key, a click or the pointer's moving ends the run.
 int waitinput(int ms) {
-    using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (bioskey(1) != 0) return 1;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count();
-        if (left <= 0 || stopped) return 0;
-        pollfd p = {wake[0], POLLIN, 0};
-        poll(&p, wake[0] >= 0 ? 1 : 0, static_cast<int>(std::min<long>(left, 10)));
-    }
+    return keywait(ms, isstopped);
 }
 
 } // namespace
@@ -155,27 +155,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Frames on a fixed schedule, --delay apart: the time a frame takes to
-    // make is part of the delay, so the rate never goes above what it says.
-    using clock = std::chrono::steady_clock;
-    auto next = clock::now();
-    int gone = 0;
-    while (!stopped && !gone) {
-        for (long k = 0; k < opt.every && !stopped; ++k) {
-            if (opt.restart > 0 && r.generation == opt.restart) seedrun(r, r.seed + 1);
-            rungeneration(r);
-        }
-        if (stopped) break;
-        if (wayland)
-            windowshow();
-        else
-            savershow(opt.fps ? framerate(clock::now()) : nullptr);
-        const auto now = clock::now();
-        next = nextdue(next, std::chrono::microseconds(opt.delay), now, clock::duration::zero());
-        const int wait = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count());
-        gone = wayland ? waitinput(wait) : saverwait(wait, wake[0]);
-    }
+    // Frames on a fixed schedule, --delay apart.
+    paceframes(r, {opt.delay, opt.every, opt.restart}, isstopped, wayland ? windowshow : showx,
+               wayland ? waitinput : waitx);
     stoprun(r);
     if (!wayland) saverdisconnect();
     diebystopsignal(); // ended by a signal: by that signal
