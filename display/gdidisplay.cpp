@@ -21,9 +21,9 @@
 // it), so the window has the monitor's real pixels on a scaled desktop.
 //
 // The screensaver's ways (gdisaver()): /s covers every monitor with one
-// topmost window and draws the picture on each, fitted to each; /p draws in
-// a child of the preview window it is given, and ends when that goes. In
-// both a click or the pointer's moving is a keystroke.
+// topmost window and draws the picture on each, fitted to each; /p covers
+// the preview window it is given with a child window, draws there, and ends
+// when that goes. In both a click or the pointer's moving is a keystroke.
 #include "display/gdidisplay.h"
 
 #include "display/picture.h"
@@ -90,17 +90,28 @@ void fail(const char* what) {
 
 int keyofvk(unsigned vk) {
     switch (vk) {
-    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: case VK_CONTROL: case VK_LCONTROL:
-    case VK_RCONTROL: case VK_MENU: case VK_LMENU: case VK_RMENU: case VK_LWIN: case VK_RWIN:
-    case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
         return 0; // a modifier alone
     }
     static const struct {
         unsigned vk;
         int code;
-    } named[] = {{VK_UP, KEYUP},         {VK_DOWN, KEYDOWN},         {VK_LEFT, KEYLEFT},
-                 {VK_RIGHT, KEYRIGHT},   {VK_HOME, KEYHOME},         {VK_END, KEYEND},
-                 {VK_PRIOR, KEYPAGEUP},  {VK_NEXT, KEYPAGEDOWN},     {VK_INSERT, KEYINSERT},
+    } named[] = {{VK_UP, KEYUP},        {VK_DOWN, KEYDOWN},     {VK_LEFT, KEYLEFT},
+                 {VK_RIGHT, KEYRIGHT},  {VK_HOME, KEYHOME},     {VK_END, KEYEND},
+                 {VK_PRIOR, KEYPAGEUP}, {VK_NEXT, KEYPAGEDOWN}, {VK_INSERT, KEYINSERT},
                  {VK_DELETE, KEYDELETE}};
     for (const auto& k : named)
         if (vk == k.vk) return k.code;
@@ -128,8 +139,8 @@ BOOL CALLBACK addmonitor(HMONITOR, HDC, LPRECT r, LPARAM data) {
 }
 outputs whereto() {
     outputs o;
-    if (gdi.savermode == GDISCREEN) EnumDisplayMonitors(nullptr, nullptr, addmonitor,
-                                                        reinterpret_cast<LPARAM>(&o));
+    if (gdi.savermode == GDISCREEN)
+        EnumDisplayMonitors(nullptr, nullptr, addmonitor, reinterpret_cast<LPARAM>(&o));
     if (o.n == 0) {
         GetClientRect(gdi.window, &o.rects[0]);
         o.n = 1;
@@ -166,7 +177,8 @@ bool takepicture(dibinfo& info) {
     info.header.biCompression = BI_RGB;
     info.header.biClrUsed = 256;
     for (int i = 0; i < 256; ++i)
-        std::memcpy(&info.colours[i], &words[i], sizeof info.colours[i]), info.colours[i].rgbReserved = 0;
+        std::memcpy(&info.colours[i], &words[i], sizeof info.colours[i]),
+            info.colours[i].rgbReserved = 0;
     return true;
 }
 
@@ -220,10 +232,14 @@ void drawinto(HDC dc, const RECT& out, const dibinfo& info) {
 void present() {
     dibinfo info;
     if (!takepicture(info)) return;
-    const HDC dc = GetDC(gdi.window);
+    // The preview draws on the preview window itself, its child (ours, of
+    // the same size) not clipped away: a window of another process, which
+    // Wine shows only that way.
+    const HWND on = gdi.savermode == GDIPREVIEW ? gdi.parent : gdi.window;
+    const HDC dc = on == gdi.window ? GetDC(on) : GetDCEx(on, nullptr, DCX_CACHE);
     const outputs o = whereto();
     for (int i = 0; i < o.n; ++i) drawinto(dc, o.rects[i], info);
-    ReleaseDC(gdi.window, dc);
+    ReleaseDC(on, dc);
 }
 
 // The saver's pointer: a click, or a move of more than a few pixels from
@@ -335,9 +351,8 @@ int openwindow() {
         GetMonitorInfoW(MonitorFromPoint(p, MONITOR_DEFAULTTOPRIMARY), &m);
         r = m.rcMonitor;
     }
-    gdi.window = CreateWindowExW(exstyle, CLASSNAME, title, style, r.left, r.top,
-                                 r.right - r.left, r.bottom - r.top, gdi.parent, nullptr,
-                                 instance, nullptr);
+    gdi.window = CreateWindowExW(exstyle, CLASSNAME, title, style, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, gdi.parent, nullptr, instance, nullptr);
     if (gdi.window == nullptr) {
         fail("no window");
         return -1;
@@ -377,8 +392,8 @@ void run() {
             TranslateMessage(&m);
             DispatchMessageW(&m);
         }
-        const bool gone = gdi.window == nullptr ||
-                          (gdi.savermode == GDIPREVIEW && !IsWindow(gdi.parent));
+        const bool gone =
+            gdi.window == nullptr || (gdi.savermode == GDIPREVIEW && !IsWindow(gdi.parent));
         if (gone) {
             // Destroyed (the preview's window went): the run ends as on a close.
             if (!told) pushkey(KEYESCAPE);

@@ -13,6 +13,12 @@ VIDEO_PACKAGES=(libavformat-dev libavcodec-dev libswscale-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick strace xscreensaver
                desktop-file-utils appstream libxml2-utils procps acl attr util-linux mandoc groff-base
                fusefat dosfstools libglib2.0-bin bash-completion python3 sway grim wtype swayidle)
+# The Windows build (scripts/windows): mingw-w64's 64-bit C and C++
+# compilers (POSIX threads) and binutils (windres), NSIS for the installer.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis)
+# Its tests: Wine (64-bit only: Debian 12 has no 32-bit Wine), and the
+# GoogleTest sources its unit tests build with.
+WINE_PACKAGES=(wine64 googletest)
 # The fuzz targets: clang, and its runtime libraries (libFuzzer's among them).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev cmake ninja-build)
 # Making and checking the Debian packages.

@@ -74,7 +74,8 @@ void writesettings(const settings& s) {
     const struct {
         const wchar_t* name;
         long value;
-    } numbers[] = {{L"Delay", s.pace.delay}, {L"Every", s.pace.every}, {L"Restart", s.pace.restart}};
+    } numbers[] = {
+        {L"Delay", s.pace.delay}, {L"Every", s.pace.every}, {L"Restart", s.pace.restart}};
     for (const auto& n : numbers) {
         const DWORD v = static_cast<DWORD>(n.value);
         RegSetValueExW(key, n.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
@@ -174,7 +175,8 @@ int show(int mode, HWND parent) {
 HWND handleof(const char* text) {
     char* end = nullptr;
     const unsigned long long v = std::strtoull(text, &end, 10);
-    return end != text && *end == '\0' ? reinterpret_cast<HWND>(static_cast<uintptr_t>(v)) : nullptr;
+    return end != text && *end == '\0' ? reinterpret_cast<HWND>(static_cast<uintptr_t>(v))
+                                       : nullptr;
 }
 
 void usage(const char* why) {

@@ -10,7 +10,6 @@ done
 SWAY_PID=
 SWAY_RUNTIME=
 stop_sway() {
-  [ -n "${FRAMES_PID:-}" ] && { pkill -P "$FRAMES_PID"; kill "$FRAMES_PID"; } 2>/dev/null
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
   [ -n "$SWAY_PID" ] && kill "$SWAY_PID" 2>/dev/null
   SWAY_PID=
@@ -89,31 +88,4 @@ wait_surface() {
 # so that the program has bound the new keyboard before the key comes.
 press() {
   timeout 20 wtype -s 500 a || fail "wtype failed"
-}
-
-# calm_frames SEED: makes the headless tool's calm frames of SEED
-# (generations 0, 5, ... 100) in the background, while the test goes on (a
-# sanitizer build takes a while); frames_made waits for them.
-FRAMES_PID=
-calm_frames() {
-  mkdir -p "$WORK/frames"
-  { "$HEADLESS" --seed "$1" --generations 0 --quiet --png "$WORK/frames/start.png" &&
-      "$HEADLESS" --seed "$1" --generations 100 --every 5 --quiet --frames "$WORK/frames/run"; } &
-  FRAMES_PID=$!
-}
-
-frames_made() {
-  wait "$FRAMES_PID" || fail "no headless frames"
-  FRAMES_PID=
-}
-
-# matches_frame SHOT: whether the screenshot (at exactly 2x) is one of
-# calm_frames' frames, once made; prints its name.
-matches_frame() {
-  local shot frame
-  shot=$(convert "$1" -sample 640x480 rgb:- | md5sum)
-  for frame in "$WORK/frames/start.png" "$WORK/frames/run"/*.png; do
-    [ "$(convert "$frame" rgb:- | md5sum)" = "$shot" ] && { echo "${frame##*/}"; return 0; }
-  done
-  return 1
 }

@@ -13,7 +13,9 @@ WORK=$(mktemp -d)
 export XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY
+FRAMES_PID=
 cleanup() {
+  [ -n "$FRAMES_PID" ] && { pkill -P "$FRAMES_PID"; kill "$FRAMES_PID"; } 2>/dev/null
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
@@ -115,3 +117,28 @@ wait_app() {
   fail "program did not end within $1 s"
 }
 
+# calm_frames SEED: makes the headless tool's calm frames of SEED
+# (generations 0, 5, ... 100) in the background, while the test goes on (a
+# sanitizer build takes a while); frames_made waits for them.
+calm_frames() {
+  mkdir -p "$WORK/frames"
+  { "$HEADLESS" --seed "$1" --generations 0 --quiet --png "$WORK/frames/start.png" &&
+      "$HEADLESS" --seed "$1" --generations 100 --every 5 --quiet --frames "$WORK/frames/run"; } &
+  FRAMES_PID=$!
+}
+
+frames_made() {
+  wait "$FRAMES_PID" || fail "no headless frames"
+  FRAMES_PID=
+}
+
+# matches_frame SHOT: whether the screenshot (at exactly 2x: it is sampled
+# down to the grid) is one of calm_frames' frames, once made; prints its name.
+matches_frame() {
+  local shot frame
+  shot=$(convert "$1" -sample 640x480 rgb:- | md5sum)
+  for frame in "$WORK/frames/start.png" "$WORK/frames/run"/*.png; do
+    [ "$(convert "$frame" rgb:- | md5sum)" = "$shot" ] && { echo "${frame##*/}"; return 0; }
+  done
+  return 1
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# chromasweep.exe under Wine: started from a shell it prints its version and
+# its errors there (a GUI program on the console it came from); full screen
+# on a 1280x960 screen, calm, its picture halved is one of the headless
+# tool's frames for the same seed; a key ends it with status 0.
+# Needs: BUILD, WINEPREFIX, HEADLESS.
+. "$(dirname "$0")/common.sh"
+start_xvfb 1280x960
+calm_frames 5
+"$WINE" "$BUILD/chromasweep.exe" --version >"$WORK/version" 2>&1 || fail "--version failed"
+grep -q '^chromasweep [0-9]' "$WORK/version" || fail "no version on the console: $(cat "$WORK/version")"
+status=0
+"$WINE" "$BUILD/chromasweep.exe" --bogus >/dev/null 2>"$WORK/bogus" || status=$?
+[ "$status" = 2 ] || fail "--bogus gave status $status"
+tr -d '\r' <"$WORK/bogus" | grep -qxF "chromasweep: unrecognized option '--bogus'" ||
+  fail "no error on the console: $(cat "$WORK/bogus")"
+
+wine_app "$BUILD/chromasweep.exe" --calm --seed 5
+frames_made
+sleep 1
+matched=
+for i in 1 2 3 4 5; do
+  shot "$WORK/shot.png"
+  matched=$(matches_frame "$WORK/shot.png") && break
+  sleep 0.3
+done
+[ -n "$matched" ] || fail "the picture is none of the headless tool's frames"
+xdotool key --clearmodifiers space
+wait_app 30
+[ "$STATUS" = 0 ] || fail "a key gave status $STATUS"
+echo "ok: the picture at 2x is the headless tool's $matched; a key ended it with status 0"
