@@ -51,11 +51,16 @@ void seedrun(run& r, unsigned seed) {
     randomgrid(r.pixel);
 }
 
+long runseed(long seed) {
+    return seed != NOSEED ? seed
+                          : static_cast<long>(static_cast<unsigned>(cs::time(nullptr)) & 0xffffu);
+}
+
 int startrun(run& r, long seed) {
     if (window_init() == -1) return -1;
-    // The clock's low 16 bits, read here and only here, when no seed is given.
-    const unsigned s = seed != NOSEED ? static_cast<unsigned>(seed)
-                                      : static_cast<unsigned>(cs::time(nullptr)) & 0xffffu;
+    // The clock's low 16 bits, read here, after graphics start-up, when no
+    // seed is given.
+    const unsigned s = static_cast<unsigned>(runseed(seed));
     if (creategrid(r.pixel) != 0) {
         leavegraphics();
         std::fprintf(stderr, "%s: not enough memory for the cell grid\n", programname());

@@ -23,6 +23,10 @@ struct run {
 
 // startrun()'s seed when none is given: the clock's low 16 bits, read once.
 constexpr long NOSEED = -1;
+// The seed a run of seed takes: seed itself, or for NOSEED the clock's low
+// 16 bits, read now (a front end that must name the seed before the run
+// starts reads it here, once, and starts the run with it).
+long runseed(long seed);
 
 // Starts a run: the graphics mode, the cell grid, the seed (seed 0 to
 // 65535, or with NOSEED the clock's low 16 bits), the first palette and the

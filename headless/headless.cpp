@@ -9,9 +9,9 @@
 #include "headless/recorder.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/posix/signals.h"
 #include "platform/progname.h"
 #include "platform/stdfds.h"
-#include "platform/posix/signals.h"
 #include "record/output.h"
 #include "record/record.h"
 #include "record/recording.h"
@@ -38,7 +38,13 @@ namespace {
 const char* const PROGRAM = "chromasweep-headless";
 
 headlessoptions& opt = headlessopt;
-long done = 0; // generations completed
+long done = 0;     // generations completed
+unsigned seed = 0; // the run's, known before it starts: every file names it
+
+// What the recordings say of the run they record.
+origin recordedorigin() {
+    return {seed, opt.generations, opt.every};
+}
 std::chrono::steady_clock::time_point started;
 std::chrono::steady_clock::time_point lastbar;
 volatile bool barshown = false;
@@ -284,8 +290,9 @@ void writeraw(outfile& out, const std::vector<unsigned char>& bytes) {
 
 // The screen as a viewer sees it: each pixel's palette entry, 6-bit
 // intensities made 8-bit.
-void writepng(outfile& out, const unsigned char* screen, const unsigned char* palette) {
-    writeoutput(out, [&](std::FILE* f) { return encodepng(f, screen, palette); });
+void writepng(outfile& out, const unsigned char* screen, const unsigned char* palette,
+              const origin& from) {
+    writeoutput(out, [&](std::FILE* f) { return encodepng(f, screen, palette, &from); });
 }
 
 // --- the run ------------------------------------------------------------------
@@ -314,7 +321,7 @@ void beginrecording() {
     for (recorded* r : recordingsinorder()) {
         if (r->kind->planfolder != nullptr) continue; // (begun right after planning)
         if (!openoutput(r->out)) return failwrite(r->out, std::strerror(errno));
-        if (!r->kind->begin(r->out, opt.fps, static_cast<int>(opt.scale), why))
+        if (!r->kind->begin(r->out, opt.fps, static_cast<int>(opt.scale), recordedorigin(), why))
             return failwrite(r->out, why);
     }
 }
@@ -401,11 +408,12 @@ void abandonall() {
 // The tool, once its stop handling is in place.
 int tool(int argc, char** argv) {
     parse(argc, argv);
+    seed = static_cast<unsigned>(runseed(opt.seeded ? opt.seed : NOSEED));
     std::string why;
     // A folder is made at once, before anything else can fail.
     for (recorded* r : recordingsinorder())
         if (r->kind->planfolder != nullptr &&
-            !r->kind->begin(r->out, opt.fps, static_cast<int>(opt.scale), why))
+            !r->kind->begin(r->out, opt.fps, static_cast<int>(opt.scale), recordedorigin(), why))
             badusage(why, 1);
 
     selectdisplay(&memorydisplay);
@@ -413,13 +421,12 @@ int tool(int argc, char** argv) {
     beginrecording();
     if (recording() &&
         !startrecorder(writerecorded, anyrecording([](const recordingkind* k) { return k->pngs; }),
-                       why)) {
+                       seed, why)) {
         abandonall();
         std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
         return 1;
     }
-    const int status =
-        runprogram(opt.seeded ? opt.seed : NOSEED, opt.generations, {aftergeneration, atend});
+    const int status = runprogram(seed, opt.generations, {aftergeneration, atend});
     if (recording()) stoprecorder(); // everything handed over is written
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -433,7 +440,7 @@ int tool(int argc, char** argv) {
     writeraw(opt.grid, last.grid);
     writeraw(opt.screen, last.screen);
     writeraw(opt.palette, last.palette);
-    writepng(opt.png, last.screen.data(), last.palette.data());
+    writepng(opt.png, last.screen.data(), last.palette.data(), {seed, done, 0});
     // Every output is whole: only now does any old file give way.
     std::vector<outfile*> outs;
     for (outfile* o : fileoutputs()) outs.push_back(o);
@@ -444,8 +451,9 @@ int tool(int argc, char** argv) {
         return 1;
     }
     if (!opt.quiet)
-        std::fprintf(stderr, "%ld generation%s in %.3f s, %.1f generations/s\n", done,
-                     done == 1 ? "" : "s", seconds, seconds > 0 ? double(done) / seconds : 0.0);
+        std::fprintf(stderr, "%ld generation%s of seed %u in %.3f s, %.1f generations/s\n", done,
+                     done == 1 ? "" : "s", seed, seconds,
+                     seconds > 0 ? double(done) / seconds : 0.0);
     return 0;
 }
 

@@ -38,6 +38,7 @@ struct recorderstate {
     long written = 0; // generations written
     bool closing = false;
     bool pngs = false;
+    unsigned seed = 0; // the run's, which each PNG names
     recordwriter write = nullptr;
     std::vector<std::thread> pool;
     std::thread writer;
@@ -63,7 +64,8 @@ void encoder() {
         next->state = ENCODING;
         hold.unlock();
         try {
-            encodepng(next->png, next->shot.screen.data(), next->shot.palette.data());
+            const origin from{recorder.seed, next->n, 0};
+            encodepng(next->png, next->shot.screen.data(), next->shot.palette.data(), &from);
         } catch (const std::bad_alloc&) {
             next->png.clear(); // the writer tells: no PNG to write
         }
@@ -98,10 +100,11 @@ void writer() {
 
 } // namespace
 
-bool startrecorder(recordwriter write, bool pngs, std::string& why) {
+bool startrecorder(recordwriter write, bool pngs, unsigned seed, std::string& why) {
     const int encoders = pngs ? usablecpus() : 0;
     recorder.write = write;
     recorder.pngs = pngs;
+    recorder.seed = seed;
     recorder.closing = false;
     recorder.filled = recorder.written = 0;
     // Enough slots for every encoder and the writer to have one, and one

@@ -19,8 +19,9 @@ using recordwriter = void (*)(long n, const unsigned char* screen, const unsigne
                               const std::vector<unsigned char>& png);
 
 // Starts the threads; with pngs, the pool encodes each generation's PNG
-// first. false, with why, when the system refuses a thread (none runs then).
-bool startrecorder(recordwriter write, bool pngs, std::string& why);
+// first (each naming seed and its generation). false, with why, when the
+// system refuses a thread (none runs then).
+bool startrecorder(recordwriter write, bool pngs, unsigned seed, std::string& why);
 // Hands generation n over (a copy of screen and palette memory as they are
 // now), waiting while the recorder is full.
 void recordgeneration(long n);

@@ -278,7 +278,7 @@ int planframes(const std::string& name, long n, long step, const std::vector<con
     return planfolder(why);
 }
 
-bool beginframes(outfile&, double, int, std::string& why) {
+bool beginframes(outfile&, double, int, const origin&, std::string& why) {
     return makefolder(why) == 0;
 }
 

@@ -65,7 +65,7 @@ int gifdelay(double fps, long k) {
 
 } // namespace
 
-bool gifbegin(outfile& out, double fps, std::string& why) {
+bool gifbegin(outfile& out, double fps, const origin& from, std::string& why) {
     animation = gifstate{};
     animation.f = out.f;
     animation.fps = fps;
@@ -81,6 +81,9 @@ bool gifbegin(outfile& out, double fps, std::string& why) {
         EGifPutExtensionBlock(animation.gif, 11, "NETSCAPE2.0") == GIF_ERROR ||
         EGifPutExtensionBlock(animation.gif, 3, loop) == GIF_ERROR ||
         EGifPutExtensionTrailer(animation.gif) == GIF_ERROR)
+        return failed(animation.gif->Error, why);
+    // Where it comes from: a comment extension.
+    if (EGifPutComment(animation.gif, origintext(from).c_str()) == GIF_ERROR)
         return failed(animation.gif->Error, why);
     animation.shown.assign(GRIDWIDTH * GRIDHEIGHT * 3, 0);
     return true;
@@ -154,8 +157,8 @@ void gifabandon() {
 
 namespace {
 
-bool begingif(outfile& out, double fps, int, std::string& why) {
-    return gifbegin(out, fps, why);
+bool begingif(outfile& out, double fps, int, const origin& from, std::string& why) {
+    return gifbegin(out, fps, from, why);
 }
 
 bool gifgeneration(long, const unsigned char* screen, const unsigned char* palette,

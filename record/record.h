@@ -7,6 +7,7 @@
 
 #include "automaton/grid.h"  // the screen is the grid's size: GRIDWIDTH x GRIDHEIGHT
 #include "display/picture.h" // showncolours
+#include "record/origin.h"
 #include "record/output.h"
 
 #include <string>
@@ -14,18 +15,21 @@
 
 // --- PNG ----------------------------------------------------------------------
 
-// Encodes the screen as seen (8-bit RGB) as a PNG into out (or into f);
-// false when libpng reports an error (or f a write error). Safe on several
-// threads at once.
+// Encodes the screen as seen (8-bit RGB) as a PNG into out (or into f), with
+// text chunks of where it comes from (Software, Seed, Generation, Comment:
+// origintext) when from is given; false when libpng reports an error (or f a
+// write error). Safe on several threads at once.
 bool encodepng(std::vector<unsigned char>& out, const unsigned char* screen,
-               const unsigned char* palette);
-bool encodepng(std::FILE* f, const unsigned char* screen, const unsigned char* palette);
+               const unsigned char* palette, const origin* from = nullptr);
+bool encodepng(std::FILE* f, const unsigned char* screen, const unsigned char* palette,
+               const origin* from = nullptr);
 
 // --- GIF ----------------------------------------------------------------------
 
-// Starts the animation on an opened output: screen, loop extension. false
-// with why set when giflib reports an error.
-bool gifbegin(outfile& out, double fps, std::string& why);
+// Starts the animation on an opened output: screen, loop extension, and a
+// comment extension of where it comes from (origintext). false with why set
+// when giflib reports an error.
+bool gifbegin(outfile& out, double fps, const origin& from, std::string& why);
 // Adds a frame: only the rectangle whose colours changed since the last
 // frame, with a local colour table of the palette as shown.
 bool gifframe(const unsigned char* screen, const unsigned char* palette, std::string& why);
@@ -49,8 +53,11 @@ std::string videokind(const std::string& name, bool descriptor, bool& needsseek)
 // crosses a cell), else 1.
 int videodefaultscale(const std::string& name, bool descriptor);
 
-// fps may be fractional: the stream's rate is the nearest fraction.
-bool videobegin(outfile& out, double fps, int scale, std::string& why);
+// fps may be fractional: the stream's rate is the nearest fraction. The
+// container's comment tag says where it comes from (origintext); the
+// container is written bit-exact (no random identifier, no time), so two
+// runs of the same seed and count give the same file.
+bool videobegin(outfile& out, double fps, int scale, const origin& from, std::string& why);
 bool videoframe(const unsigned char* screen, const unsigned char* palette, std::string& why);
 // Flushes the encoder and writes the container's end.
 bool videoend(std::string& why);
@@ -59,12 +66,12 @@ void videoabandon();
 
 // The loadable video module's entry points, as chromasweep_video_module()
 // hands them over (videoload.cpp opens it, video.cpp is it).
-enum { VIDEOMODULEVERSION = 3 };
+enum { VIDEOMODULEVERSION = 4 };
 struct videomodule {
     int version;
     std::string (*kind)(const std::string& name, bool descriptor, bool& needsseek);
     int (*scale)(const std::string& name, bool descriptor);
-    bool (*begin)(outfile& out, double fps, int scale, std::string& why);
+    bool (*begin)(outfile& out, double fps, int scale, const char* comment, std::string& why);
     bool (*frame)(const unsigned char* screen, const unsigned char* palette, std::string& why);
     bool (*end)(std::string& why);
     void (*abandon)();

@@ -10,6 +10,7 @@
 // and its option's row in the tool's table.
 #pragma once
 
+#include "record/origin.h"
 #include "record/output.h"
 
 #include <cstddef>
@@ -33,8 +34,10 @@ struct recordingkind {
     int (*defaultscale)(const outfile& out);
     bool rated; // it takes --fps
     bool pngs;  // each recorded generation comes with its PNG (encoded beside the run)
-    // Begins on the opened output (a folder kind: its folder; out unused).
-    bool (*begin)(outfile& out, double fps, int scale, std::string& why);
+    // Begins on the opened output (a folder kind: its folder; out unused),
+    // for a run of seed from.seed recording every from.every-th generation up
+    // to from.generation.
+    bool (*begin)(outfile& out, double fps, int scale, const origin& from, std::string& why);
     // Generation n, in order: its screen, palette and (pngs) PNG.
     bool (*frame)(long n, const unsigned char* screen, const unsigned char* palette,
                   const std::vector<unsigned char>& png, std::string& why);

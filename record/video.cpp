@@ -549,7 +549,7 @@ bool endchunks(std::string& why) {
 
 // --- the module's entry points ---------------------------------------------------
 
-bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
+bool modulebegin(outfile& out, double fps, int scale, const char* comment, std::string& why) {
     moduleabandon();
     video.kind = kindof(out.name, out.descriptorname);
     video.f = out.f;
@@ -569,6 +569,10 @@ bool modulebegin(outfile& out, double fps, int scale, std::string& why) {
     video.io->seekable = out.seekable ? AVIO_SEEKABLE_NORMAL : 0;
     video.format->pb = video.io;
     video.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Where it comes from, and nothing that varies from run to run (Matroska
+    // would write a random segment identifier and the time).
+    video.format->flags |= AVFMT_FLAG_BITEXACT;
+    av_dict_set(&video.format->metadata, "comment", comment, 0);
 
     video.stream = avformat_new_stream(video.format, nullptr);
     if (video.stream == nullptr) return failed("no memory", 0, why);

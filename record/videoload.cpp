@@ -86,10 +86,10 @@ int videodefaultscale(const std::string& name, bool descriptor) {
     return m ? m->scale(name, descriptor) : 1;
 }
 
-bool videobegin(outfile& out, double fps, int scale, std::string& why) {
+bool videobegin(outfile& out, double fps, int scale, const origin& from, std::string& why) {
     const videomodule* m = load();
     if (m == nullptr) why = missing;
-    return m && m->begin(out, fps, scale, why);
+    return m && m->begin(out, fps, scale, origintext(from).c_str(), why);
 }
 
 bool videoframe(const unsigned char* screen, const unsigned char* palette, std::string& why) {

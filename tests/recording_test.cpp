@@ -15,7 +15,11 @@ extern "C" {
 }
 #endif
 
+#include "cli/version.h"
+
+#include <csetjmp>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <tuple>
 
@@ -144,6 +148,7 @@ struct videoread {
     int level = 0;
     std::vector<image> frames;   // decoded as the tags say
     std::vector<long> keyframes; // the numbers of the packets that are keyframes
+    std::string comment;         // the container's comment tag
 };
 
 videoread readvideo(const fs::path& p) {
@@ -168,6 +173,8 @@ videoread readvideo(const fs::path& p) {
     out.matrix = named(av_color_space_name(par->color_space));
     out.range = named(av_color_range_name(par->color_range));
     out.level = par->level;
+    if (const AVDictionaryEntry* e = av_dict_get(fmt->metadata, "comment", nullptr, 0))
+        out.comment = e->value;
     AVPacket* pkt = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     SwsContext* sws = nullptr;
@@ -642,6 +649,124 @@ TEST_F(headlesstest, SignalStopsTheRunWithOnlyFinishedFrames) {
 TEST_F(headlesstest, FramesFolderWithTrailingSlashIsCreated) {
     ASSERT_EQ(run("--seed 7 --generations 2 --quiet --frames frames/").status, 0);
     EXPECT_TRUE(fs::exists(dir / "frames/frame-00002.png"));
+}
+
+// Every file names the run it shows, so that it can be made again: the
+// PNG's text chunks, the GIF's comment, the video's comment tag; nothing in
+// them varies, so two runs of a seed and count give the same bytes. The
+// summary names the seed too, also one taken from the clock, and that seed
+// makes the same picture again.
+std::map<std::string, std::string> pngtext(const fs::path& p) {
+    std::map<std::string, std::string> words;
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (f == nullptr) return words;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        png_textp text = nullptr;
+        const int n = png_get_text(png, info, &text, nullptr);
+        for (int i = 0; i < n; ++i) words[text[i].key] = text[i].text;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return words;
+}
+
+std::string gifcomment(const fs::path& p) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(p.c_str(), &error);
+    std::string comment;
+    if (gif == nullptr) return comment;
+    // (giflib keeps the extensions before an image with that image)
+    auto take = [&](const ExtensionBlock* blocks, int n) {
+        for (int i = 0; i < n; ++i)
+            if (blocks[i].Function == COMMENT_EXT_FUNC_CODE)
+                comment.append(reinterpret_cast<const char*>(blocks[i].Bytes), blocks[i].ByteCount);
+    };
+    if (DGifSlurp(gif) == GIF_OK) {
+        take(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+        for (int i = 0; i < gif->ImageCount; ++i)
+            take(gif->SavedImages[i].ExtensionBlocks, gif->SavedImages[i].ExtensionBlockCount);
+    }
+    DGifCloseFile(gif, &error);
+    return comment;
+}
+
+TEST_F(headlesstest, EveryFileNamesItsRunAndTheSameRunGivesTheSameFile) {
+    const std::string version = CHROMASWEEP_VERSION;
+    const struct { long seed, generations; } runs[] = {{5, 0}, {5, 12}, {65535, 6}};
+    for (const auto& r : runs) {
+        const std::string s = std::to_string(r.seed), g = std::to_string(r.generations);
+        for (const char* copy : {"a", "b"}) {
+            const result got =
+                run("--seed " + s + " --generations " + g + " --png " + copy + ".png");
+            ASSERT_EQ(got.status, 0) << got.err;
+            EXPECT_NE(got.err.find(g + " generation" + (r.generations == 1 ? "" : "s") +
+                                   " of seed " + s + " in "),
+                      std::string::npos)
+                << got.err;
+        }
+        EXPECT_EQ(slurp(dir / "a.png"), slurp(dir / "b.png")) << "seed " << s << ", " << g;
+        const auto words = pngtext(dir / "a.png");
+        EXPECT_EQ(words.count("Software") ? words.at("Software") : "", "chromasweep " + version);
+        EXPECT_EQ(words.count("Seed") ? words.at("Seed") : "", s);
+        EXPECT_EQ(words.count("Generation") ? words.at("Generation") : "", g);
+        EXPECT_EQ(words.count("Comment") ? words.at("Comment") : "",
+                  "chromasweep " + version + ", seed " + s + ", generation " + g +
+                      " (chromasweep-headless --seed " + s + " --generations " + g + ")");
+    }
+
+    // The animations and the frames of one run, twice.
+    std::string recordings = "--gif a.gif --frames fr";
+#ifdef CHROMASWEEP_VIDEO
+    recordings += " --video a.mkv";
+#endif
+    const std::string animation = "chromasweep " + version +
+                                  ", seed 9, generations 3 to 12 every 3 (chromasweep-headless "
+                                  "--seed 9 --generations 12 --every 3)";
+    std::map<std::string, std::string> first;
+    for (int k = 0; k < 2; ++k) {
+        fs::remove_all(dir / "fr");
+        const result got = run("--seed 9 --generations 12 --every 3 --quiet " + recordings);
+        ASSERT_EQ(got.status, 0) << got.err;
+        for (const char* f : {"a.gif", "fr/frame-00006.png", "a.mkv"}) {
+            if (!fs::exists(dir / f)) continue;
+            if (k == 0)
+                first[f] = slurp(dir / f);
+            else
+                EXPECT_EQ(first[f], slurp(dir / f)) << f << " differs between two runs";
+        }
+    }
+    EXPECT_EQ(gifcomment(dir / "a.gif"), animation);
+    const auto frame = pngtext(dir / "fr" / "frame-00006.png");
+    EXPECT_EQ(frame.count("Generation") ? frame.at("Generation") : "", "6");
+    EXPECT_EQ(frame.count("Seed") ? frame.at("Seed") : "", "9");
+#ifdef CHROMASWEEP_VIDEO
+    for (const char* name : {"a.webm", "a.mp4"}) {
+        std::string bytes[2];
+        for (std::string& b : bytes) {
+            const result got =
+                run(std::string("--seed 9 --generations 12 --every 3 --quiet --video ") + name);
+            ASSERT_EQ(got.status, 0) << got.err;
+            b = slurp(dir / name);
+        }
+        EXPECT_EQ(bytes[0], bytes[1]) << name << " differs between two runs";
+        EXPECT_EQ(readvideo(dir / name).comment, animation) << name;
+    }
+    EXPECT_EQ(readvideo(dir / "a.mkv").comment, animation);
+#endif
+
+    // A seed from the clock, as the summary names it, makes the same picture.
+    const result clock = run("--generations 6 --png c.png");
+    ASSERT_EQ(clock.status, 0) << clock.err;
+    const auto at = clock.err.find(" of seed ");
+    ASSERT_NE(at, std::string::npos) << clock.err;
+    const std::string seed = clock.err.substr(at + 9, clock.err.find(' ', at + 9) - at - 9);
+    EXPECT_EQ(pngtext(dir / "c.png").count("Seed") ? pngtext(dir / "c.png").at("Seed") : "", seed);
+    ASSERT_EQ(run("--seed " + seed + " --generations 6 --png d.png").status, 0);
+    EXPECT_EQ(slurp(dir / "c.png"), slurp(dir / "d.png"));
 }
 
 } // namespace

@@ -43,7 +43,8 @@ TEST(recordingkinds, EachBeginsTakesFramesEndsOrIsAbandoned) {
             }
             ++tried;
             const int scale = kind.defaultscale ? kind.defaultscale(out) : 0;
-            ASSERT_TRUE(kind.begin(out, 10, scale, why)) << kind.option << ": " << why;
+            ASSERT_TRUE(kind.begin(out, 10, scale, origin{7, 30, 10}, why))
+                << kind.option << ": " << why;
             // (a folder kind is abandoned before its first frame)
             const int frames = finish || kind.planfolder == nullptr ? 3 : 0;
             for (int n = 1; n <= frames; ++n) {
