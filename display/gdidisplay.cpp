@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct gdistate {
     int modewidth = 0, modeheight = 0;
     std::vector<std::uint8_t> cells;     // step 1's DIB bits (rows padded to 4 bytes)
     std::vector<std::uint32_t> enlarged; // step 3's
+    std::string title;                   // when set (windowtitle)
     int savermode = -1;                  // -1: the program's window
     HWND parent = nullptr;               // the preview's
     bool pointerseen = false;
@@ -330,7 +332,8 @@ int openwindow() {
         return -1;
     }
     wchar_t title[64];
-    MultiByteToWideChar(CP_UTF8, 0, programname(), -1, title, 64);
+    MultiByteToWideChar(CP_UTF8, 0, gdi.title.empty() ? programname() : gdi.title.c_str(), -1,
+                        title, 64);
     RECT r{};
     DWORD style = WS_POPUP, exstyle = 0;
     if (gdi.savermode == GDIPREVIEW) {
@@ -450,6 +453,10 @@ const display windowdisplay = {true, gdiopen, gdiclose, terminalkey};
 void gdisaver(int mode, void* parent) {
     gdi.savermode = mode;
     gdi.parent = static_cast<HWND>(parent);
+}
+
+void windowtitle(const char* title) {
+    gdi.title = title;
 }
 
 void windowshowonly() {

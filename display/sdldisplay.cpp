@@ -94,10 +94,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+std::string title; // the window's, when set (windowtitle)
 
 // Everything the display keeps. The SDL objects and the layout belong to the
 // display thread alone; the rest is how the two threads meet.
@@ -484,7 +487,8 @@ int openwindow() {
     const int wide = sdl.windowed ? high * 4 / 3 : desktop.w;
     const Uint32 kind =
         sdl.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-    sdl.window = SDL_CreateWindow(programname(), SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
+    sdl.window = SDL_CreateWindow(title.empty() ? programname() : title.c_str(),
+                                  SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
                                   SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), wide, high,
                                   kind | SDL_WINDOW_ALLOW_HIGHDPI | (gl ? SDL_WINDOW_OPENGL : 0));
     if (sdl.window == nullptr) {
@@ -618,6 +622,10 @@ const display windowdisplay = {true, sdlopen, sdlclose, terminalkey};
 void sdlsaver(bool windowed) {
     sdl.saver = true;
     sdl.windowed = windowed;
+}
+
+void windowtitle(const char* t) {
+    title = t;
 }
 
 void windowshowonly() {

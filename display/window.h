@@ -8,6 +8,11 @@
 
 extern const display windowdisplay;
 
+// The window's title (call before the display opens; the program's name
+// until then): the program names the run's seed there, so that task
+// switchers show which run it is.
+void windowtitle(const char* title);
+
 // Calm showing: from now on the window shows only the pictures handed over
 // by windowshow(), not screen memory as it changes (call before the display
 // opens).

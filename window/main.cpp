@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
     catchstopsignals();
     selectdisplay(&windowdisplay);
     if (windowopt.calm) windowshowonly();
-    return runprogram(windowopt.seed >= 0 ? windowopt.seed : NOSEED, -1,
-                      {windowopt.calm ? calmafter : nullptr, nullptr});
+    // The seed, from the clock when none is given, is the window's title:
+    // every run can be made again (--seed).
+    const long seed = runseed(windowopt.seed >= 0 ? windowopt.seed : NOSEED);
+    const std::string title = std::string(PROGRAM) + " (seed " + std::to_string(seed) + ")";
+    windowtitle(title.c_str());
+    return runprogram(seed, -1, {windowopt.calm ? calmafter : nullptr, nullptr});
 }

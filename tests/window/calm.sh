@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # --calm: the picture changes at most twice a second (whole generations), and
-# a key still ends it at once.
+# a key still ends it at once. The title names the seed.
 . "$(dirname "$0")/common.sh"
 start_xvfb 640x480
 start_app "$PROGRAM" --calm --seed 7
+# the title names the run, for task switchers
+[ "$(xdotool getwindowname "$WINDOW")" = "chromasweep (seed 7)" ] ||
+  fail "the title is '$(xdotool getwindowname "$WINDOW")'"
 sleep 1
 # Ten screenshots, 0.3 s apart: no more different pictures than two a second
 # of the time they took allow, and the one on show when they began. (The

@@ -94,7 +94,7 @@ start_app() {
       fi
       fail "program ended early: $(cat "$WORK/stderr")"
     fi
-    seen=$(xdotool search --onlyvisible --name '^chromasweep$' 2>/dev/null | tail -n 1)
+    seen=$(xdotool search --onlyvisible --name '^chromasweep( |$)' 2>/dev/null | tail -n 1)
     if [ -n "$seen" ] && [ "$seen" = "$WINDOW" ]; then break; fi
     WINDOW=$seen
     sleep 0.3

@@ -16,6 +16,8 @@ tr -d '\r' <"$WORK/bogus" | grep -qxF "chromasweep: unrecognized option '--bogus
   fail "no error on the console: $(cat "$WORK/bogus")"
 
 wine_app "$BUILD/chromasweep.exe" --calm --seed 5
+[ "$(xdotool getwindowname "$WINDOW")" = "chromasweep (seed 5)" ] ||
+  fail "the title is '$(xdotool getwindowname "$WINDOW")'"
 frames_made
 sleep 1
 matched=
