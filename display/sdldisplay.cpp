@@ -72,6 +72,7 @@
 #include "display/sdldisplay.h"
 
 #include "display/picture.h"
+#include "display/sdltext.h"
 #include "display/wayland.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
@@ -100,7 +101,18 @@
 
 namespace {
 
-std::string title; // the window's, when set (windowtitle)
+// What the program's thread sets while the window shows, for the display
+// thread to take up: the title, the text over the picture, the cover, a
+// switch between full screen and a window.
+struct requests {
+    std::mutex lock; // guards all but switches
+    std::string title;
+    bool retitle = false;
+    overlaytext text;
+    bool cover = false;
+    std::atomic<int> switches{0}; // switches asked for and not made yet
+};
+requests asked;
 
 // Everything the display keeps. The SDL objects and the layout belong to the
 // display thread alone; the rest is how the two threads meet.
@@ -118,7 +130,7 @@ struct sdlstate {
     std::atomic<bool> calm{false};
     // The screensaver's way (sdlsaver()): idle allowed, the pointer ends it.
     bool saver = false;
-    bool windowed = false; // a window of its own size instead of full screen
+    bool windowed = false; // a window of its own size instead of full screen (now)
     bool pointerseen = false;
     int pointerx = 0, pointery = 0; // where the pointer was first seen
     std::mutex picturelock;         // guards held, heldpalette, fresh
@@ -205,6 +217,7 @@ void unmapnow() {
 
 // Destroys what was made, in reverse order, and leaves SDL.
 void release() {
+    closeoverlay();
     if (sdl.screen) SDL_DestroyTexture(sdl.screen);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) {
@@ -358,8 +371,8 @@ void convert(int factor) {
     if (sdl.calm.load()) {
         // The picture handed over, through its own palette.
         std::lock_guard<std::mutex> hold(sdl.picturelock);
-        if (sdl.held.empty()) return;
         sdl.fresh = false;
+        if (sdl.held.empty()) return;
         colourwords(sdl.heldpalette, lut, order);
         const std::uint8_t* held = sdl.held.data();
         const int width = sdl.modewidth;
@@ -396,8 +409,58 @@ void present() {
         const SDL_Rect r{bar.x, bar.y, bar.w, bar.h};
         if (r.w > 0 && r.h > 0) SDL_RenderFillRect(sdl.renderer, &r);
     }
-    SDL_RenderCopy(sdl.renderer, sdl.screen, nullptr, &dest);
+    overlaytext text;
+    bool cover = false;
+    {
+        std::lock_guard<std::mutex> hold(asked.lock);
+        text = asked.text;
+        cover = asked.cover;
+    }
+    if (cover) {
+        SDL_RenderFillRect(sdl.renderer, &dest);
+    } else {
+        SDL_RenderCopy(sdl.renderer, sdl.screen, nullptr, &dest);
+    }
+    drawoverlay(sdl.renderer, outw, outh, text);
     SDL_RenderPresent(sdl.renderer);
+}
+
+// The size of the window when it is one: 4:3, two thirds of the desktop's
+// height.
+void windowsize(const SDL_DisplayMode& desktop, int& wide, int& high) {
+    high = desktop.h * 2 / 3 / 3 * 3;
+    wide = high * 4 / 3;
+}
+
+// What the program asked for since the last frame: a new title, full
+// screen or a window.
+void takerequests() {
+    {
+        std::lock_guard<std::mutex> hold(asked.lock);
+        if (asked.retitle) SDL_SetWindowTitle(sdl.window, asked.title.c_str());
+        asked.retitle = false;
+    }
+    for (; asked.switches.load() > 0; asked.switches.fetch_sub(1)) {
+        sdl.windowed = !sdl.windowed;
+        if (!sdl.windowed) {
+            SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SDL_ShowCursor(SDL_DISABLE);
+            continue;
+        }
+        SDL_SetWindowFullscreen(sdl.window, 0);
+        SDL_SetWindowBordered(sdl.window, SDL_TRUE);
+        SDL_SetWindowResizable(sdl.window, SDL_TRUE);
+        SDL_DisplayMode desktop;
+        const int monitor = SDL_GetWindowDisplayIndex(sdl.window);
+        if (SDL_GetDesktopDisplayMode(monitor < 0 ? 0 : monitor, &desktop) == 0) {
+            int wide = 0, high = 0;
+            windowsize(desktop, wide, high);
+            SDL_SetWindowSize(sdl.window, wide, high);
+            SDL_SetWindowPosition(sdl.window, SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
+                                  SDL_WINDOWPOS_CENTERED_DISPLAY(monitor));
+        }
+        SDL_ShowCursor(SDL_ENABLE); // a window is moved and sized with it
+    }
 }
 
 // The render driver to start: the one the user chose with SDL_RENDER_DRIVER
@@ -483,10 +546,16 @@ int openwindow() {
     const int driver = renderdriver();
     const bool gl = glwindow(driver);
     // Full screen, or a 4:3 window of two thirds of the desktop's height.
-    const int high = sdl.windowed ? desktop.h * 2 / 3 / 3 * 3 : desktop.h;
-    const int wide = sdl.windowed ? high * 4 / 3 : desktop.w;
+    int wide = desktop.w, high = desktop.h;
+    if (sdl.windowed) windowsize(desktop, wide, high);
     const Uint32 kind =
         sdl.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    std::string title;
+    {
+        std::lock_guard<std::mutex> hold(asked.lock);
+        title = asked.title;
+        asked.retitle = false;
+    }
     sdl.window = SDL_CreateWindow(title.empty() ? programname() : title.c_str(),
                                   SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
                                   SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), wide, high,
@@ -524,7 +593,7 @@ int openwindow() {
         release();
         return -1;
     }
-    SDL_ShowCursor(SDL_DISABLE);
+    SDL_ShowCursor(sdl.windowed && !sdl.saver ? SDL_ENABLE : SDL_DISABLE);
     SDL_StopTextInput();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -590,6 +659,7 @@ void run() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
+        takerequests();
         present();
         next = nextdue(next, period, clock::now(), period); // a frame behind may catch up
     }
@@ -625,11 +695,45 @@ void sdlsaver(bool windowed) {
 }
 
 void windowtitle(const char* t) {
-    title = t;
+    std::lock_guard<std::mutex> hold(asked.lock);
+    asked.title = t;
+    asked.retitle = true;
 }
 
-void windowshowonly() {
-    sdl.calm.store(true);
+void windowresizable(bool on) {
+    sdl.windowed = on;
+}
+
+void windowswitch() {
+    asked.switches.fetch_add(1);
+    std::lock_guard<std::mutex> hold(sdl.picturelock);
+    sdl.fresh = true; // shown at once, calm or not
+}
+
+void windowtext(int place, const std::string& text) {
+    {
+        std::lock_guard<std::mutex> hold(asked.lock);
+        std::string& at = place == TEXTTOP      ? asked.text.top
+                          : place == TEXTBOTTOM ? asked.text.bottom
+                                                : asked.text.panel;
+        if (at == text) return;
+        at = text;
+    }
+    std::lock_guard<std::mutex> hold(sdl.picturelock);
+    sdl.fresh = true;
+}
+
+void windowcover(bool on) {
+    {
+        std::lock_guard<std::mutex> hold(asked.lock);
+        asked.cover = on;
+    }
+    std::lock_guard<std::mutex> hold(sdl.picturelock);
+    sdl.fresh = true;
+}
+
+void windowshowonly(bool on) {
+    sdl.calm.store(on);
 }
 
 void windowshow() {

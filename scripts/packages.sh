@@ -3,7 +3,8 @@
 
 # Building and running the program (and the headless tool and saver, which
 # the same build makes).
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev
+                fonts-dejavu-core libx11-dev libpng-dev libgif-dev
                 libacl1-dev libattr1-dev libwayland-dev)
 # The headless tool's --video (without them it builds without it).
 VIDEO_PACKAGES=(libavformat-dev libavcodec-dev libswscale-dev)

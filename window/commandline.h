@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-enum windowoptionid { CALM = 1, SEED };
+enum windowoptionid { CALM = 1, SEED, EXPLORE, WINDOW, WARNING };
 extern const optionrow windowoptiontable[];
 extern const std::size_t windowoptioncount;
 
@@ -15,6 +15,9 @@ extern const std::size_t windowoptioncount;
 struct windowoptions {
     bool calm = false;
     long seed = -1; // -1: the clock
+    bool explore = false;
+    bool window = false;
+    bool warning = false; // (explore too)
 };
 extern windowoptions windowopt;
 

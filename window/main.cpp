@@ -11,6 +11,7 @@
 #include "platform/stdfds.h"
 #include "platform/stopsignals.h"
 #include "window/commandline.h"
+#include "window/explorer.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,7 +38,8 @@ const commandline COMMANDLINE = {windowoptiontable,
                                  windowoptioncount,
                                  false,
                                  "[OPTION]...",
-                                 "A full-screen colour cellular automaton. Any key ends it.",
+                                 "A full-screen colour cellular automaton. Any key ends it\n"
+                                 "(with --explore, keys steer it).",
                                  usagetail};
 
 // Calm showing: after each generation that it shows, the picture is handed
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
     // before any thread starts, so that every thread has them blocked.
     catchstopsignals();
     selectdisplay(&windowdisplay);
+    if (windowopt.window) windowresizable(true);
+    if (windowopt.explore)
+        return explorewindow(windowopt.seed >= 0 ? windowopt.seed : NOSEED, windowopt.calm,
+                             windowopt.warning);
     if (windowopt.calm) windowshowonly();
     // The seed, from the clock when none is given, is the window's title:
     // every run can be made again (--seed).

@@ -10,10 +10,12 @@
 //     same list, stops where getopt complains with getopt's own words (where
 //     the element needs no quoting), and every value a taker accepted is the
 //     value held afterwards.
+// And each is read as an XDG user-dirs file, for the pictures folder it names.
 // It touches no file and never ends the process.
 #include "cli/options.h"
 #include "cli/quote.h"
 #include "fuzzprogram.h"
+#include "record/savepicture.h"
 #include "shellwords.h"
 
 #include <cstdint>
@@ -219,9 +221,22 @@ void checkoptions(const std::string& input) {
 
 } // namespace
 
+// The input as a user-dirs file: the pictures folder it names is absolute,
+// holds no variable left unread, and is the last XDG_PICTURES_DIR line's.
+void checkuserdirs(const std::string& input) {
+    const std::string folder = picturesfolder(input, "/home/u");
+    if (folder.empty()) return;
+    if (folder[0] != '/') broken("an absolute pictures folder", folder);
+    if (folder.find('$') != std::string::npos) broken("no variable left", folder);
+    if (folder.find('\n') != std::string::npos || folder.find('"') != std::string::npos)
+        broken("one quoted value", folder);
+    if (input.find("XDG_PICTURES_DIR=\"") == std::string::npos) broken("named by its key", folder);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     checkquoted(input);
     checkoptions(input);
+    checkuserdirs(input);
     return 0;
 }
