@@ -36,6 +36,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -59,8 +60,8 @@ struct gdistate {
     int modewidth = 0, modeheight = 0;
     std::vector<std::uint8_t> cells;     // step 1's DIB bits (rows padded to 4 bytes)
     std::vector<std::uint32_t> enlarged; // step 3's
-    std::string title;                   // when set (windowtitle)
     int savermode = -1;                  // -1: the program's window
+    bool windowed = false;               // a window of its own (now), not full screen
     HWND parent = nullptr;               // the preview's
     bool pointerseen = false;
     POINT pointer{};
@@ -79,6 +80,28 @@ struct gdistate {
     int opened = 1; // 1 while opening, then 0 (open) or -1 (failed)
 };
 gdistate gdi;
+
+// What the program's thread sets while the window shows, for the display
+// thread to take up: the title, the text over the picture, the cover, a
+// switch between full screen and a window.
+struct requests {
+    std::mutex lock; // guards all but switches
+    std::string title;
+    bool retitle = false;
+    std::string top, bottom, panel;
+    bool cover = false;
+    std::atomic<int> switches{0};
+};
+requests asked;
+
+// UTF-8 as Windows' wide characters.
+std::wstring wide(const std::string& s) {
+    if (s.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
 
 const wchar_t CLASSNAME[] = L"chromasweep";
 constexpr int POINTERSLACK = 8; // pixels the pointer may move before it ends the saver
@@ -230,17 +253,102 @@ void drawinto(HDC dc, const RECT& out, const dibinfo& info) {
                   DIB_RGB_COLORS, SRCCOPY);
 }
 
+// The text over the picture, in the system's UI font at about a fortieth of
+// the output's height, white on black boxes.
+HFONT font = nullptr, boldfont = nullptr;
+int fontsize = 0;
+void fontsat(int size) {
+    if (font != nullptr && fontsize == size) return;
+    if (font) DeleteObject(font);
+    if (boldfont) DeleteObject(boldfont);
+    fontsize = size;
+    font = CreateFontW(-size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
+    boldfont = CreateFontW(-size, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                           DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
+}
+
+void textbox(HDC dc, int x, int y, const std::vector<std::wstring>& rows, int pad, bool centred,
+             int outw, int outh) {
+    int w = 0, h = 0;
+    std::vector<SIZE> sizes;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SelectObject(dc, i == 0 && rows.size() > 1 ? boldfont : font);
+        SIZE s{};
+        GetTextExtentPoint32W(dc, rows[i].c_str(), static_cast<int>(rows[i].size()), &s);
+        sizes.push_back(s);
+        w = s.cx > w ? s.cx : w;
+        h += s.cy;
+    }
+    const int bw = w + 2 * pad, bh = h + 2 * pad + (rows.size() > 1 ? pad : 0);
+    if (centred) x = (outw - bw) / 2, y = (outh - bh) / 2;
+    if (y < 0) y = outh - bh + y + 1;
+    const RECT box{x, y, x + bw, y + bh};
+    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    int at = y + pad;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SelectObject(dc, i == 0 && rows.size() > 1 ? boldfont : font);
+        TextOutW(dc, x + pad, at, rows[i].c_str(), static_cast<int>(rows[i].size()));
+        at += sizes[i].cy + (i == 0 && rows.size() > 1 ? pad : 0);
+    }
+}
+
+void drawtext(HDC dc, int outw, int outh) {
+    std::string top, bottom, panel;
+    {
+        std::lock_guard<std::mutex> hold(asked.lock);
+        top = asked.top, bottom = asked.bottom, panel = asked.panel;
+    }
+    if (top.empty() && bottom.empty() && panel.empty()) return;
+    const int size = std::max(12, std::min(outh / 40, outw / 60)), pad = std::max(4, size / 3);
+    fontsat(size);
+    const HGDIOBJ old = SelectObject(dc, font);
+    if (!top.empty()) textbox(dc, pad, pad, {wide(top)}, pad, false, outw, outh);
+    if (!bottom.empty()) textbox(dc, pad, -pad, {wide(bottom)}, pad, false, outw, outh);
+    if (!panel.empty()) {
+        std::vector<std::wstring> rows;
+        for (std::size_t from = 0;;) {
+            const std::size_t to = panel.find('\n', from);
+            rows.push_back(wide(panel.substr(from, to == std::string::npos ? to : to - from)));
+            if (to == std::string::npos) break;
+            from = to + 1;
+        }
+        textbox(dc, 0, 0, rows, pad, true, outw, outh);
+    }
+    SelectObject(dc, old);
+}
+
 // One frame into every output.
 void present() {
     dibinfo info;
-    if (!takepicture(info)) return;
+    const bool picture = takepicture(info); // (none yet: black)
     // The preview draws on the preview window itself, its child (ours, of
     // the same size) not clipped away: a window of another process, which
     // Wine shows only that way.
     const HWND on = gdi.savermode == GDIPREVIEW ? gdi.parent : gdi.window;
     const HDC dc = on == gdi.window ? GetDC(on) : GetDCEx(on, nullptr, DCX_CACHE);
     const outputs o = whereto();
-    for (int i = 0; i < o.n; ++i) drawinto(dc, o.rects[i], info);
+    bool cover = false;
+    {
+        std::lock_guard<std::mutex> hold(asked.lock);
+        cover = asked.cover;
+    }
+    for (int i = 0; i < o.n; ++i) {
+        if (cover || !picture) {
+            FillRect(dc, &o.rects[i], static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        } else {
+            drawinto(dc, o.rects[i], info);
+        }
+    }
+    if (gdi.savermode < 0) {
+        RECT client{};
+        GetClientRect(gdi.window, &client);
+        drawtext(dc, client.right, client.bottom);
+    }
     ReleaseDC(on, dc);
 }
 
@@ -281,7 +389,7 @@ LRESULT CALLBACK windowproc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (saver && gdi.savermode != GDIPREVIEW) pointermoved(lp);
         return 0;
     case WM_SETCURSOR:
-        if (LOWORD(lp) == HTCLIENT && gdi.savermode != GDIPREVIEW) {
+        if (LOWORD(lp) == HTCLIENT && gdi.savermode != GDIPREVIEW && !gdi.windowed) {
             SetCursor(nullptr); // no pointer over the picture
             return TRUE;
         }
@@ -316,6 +424,41 @@ void dpiaware() {
         SetProcessDPIAware();
 }
 
+// Where the program's window goes on a monitor: all of it, or (windowed) a
+// 4:3 window of two thirds of its height in the middle, frame included.
+RECT placeon(HMONITOR monitor, bool windowed) {
+    MONITORINFO m{};
+    m.cbSize = sizeof m;
+    GetMonitorInfoW(monitor, &m);
+    if (!windowed) return m.rcMonitor;
+    const RECT& w = m.rcWork;
+    const int high = (w.bottom - w.top) * 2 / 3 / 3 * 3, wide = high * 4 / 3;
+    RECT r{0, 0, wide, high};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    const int fw = r.right - r.left, fh = r.bottom - r.top;
+    const int x = w.left + (w.right - w.left - fw) / 2, y = w.top + (w.bottom - w.top - fh) / 2;
+    return {x, y, x + fw, y + fh};
+}
+
+// What the program asked for since the last frame: a new title, full
+// screen or a window.
+void takerequests() {
+    {
+        std::lock_guard<std::mutex> hold(asked.lock);
+        if (asked.retitle) SetWindowTextW(gdi.window, wide(asked.title).c_str());
+        asked.retitle = false;
+    }
+    for (; asked.switches.load() > 0; asked.switches.fetch_sub(1)) {
+        gdi.windowed = !gdi.windowed;
+        const RECT r =
+            placeon(MonitorFromWindow(gdi.window, MONITOR_DEFAULTTOPRIMARY), gdi.windowed);
+        SetWindowLongPtrW(gdi.window, GWL_STYLE,
+                          (gdi.windowed ? WS_OVERLAPPEDWINDOW : WS_POPUP) | WS_VISIBLE);
+        SetWindowPos(gdi.window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    }
+}
+
 // Makes the window: 0, or -1 (said why).
 int openwindow() {
     dpiaware();
@@ -331,9 +474,12 @@ int openwindow() {
         fail("no window class");
         return -1;
     }
-    wchar_t title[64];
-    MultiByteToWideChar(CP_UTF8, 0, gdi.title.empty() ? programname() : gdi.title.c_str(), -1,
-                        title, 64);
+    std::wstring title;
+    {
+        std::lock_guard<std::mutex> hold(asked.lock);
+        title = wide(asked.title.empty() ? programname() : asked.title);
+        asked.retitle = false;
+    }
     RECT r{};
     DWORD style = WS_POPUP, exstyle = 0;
     if (gdi.savermode == GDIPREVIEW) {
@@ -346,16 +492,16 @@ int openwindow() {
         r.bottom = r.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
         exstyle = WS_EX_TOPMOST;
     } else {
-        // The program: full screen on the monitor under the pointer.
+        // The program: full screen on the monitor under the pointer (or a
+        // window of its own there).
         POINT p{};
         GetCursorPos(&p);
-        MONITORINFO m{};
-        m.cbSize = sizeof m;
-        GetMonitorInfoW(MonitorFromPoint(p, MONITOR_DEFAULTTOPRIMARY), &m);
-        r = m.rcMonitor;
+        r = placeon(MonitorFromPoint(p, MONITOR_DEFAULTTOPRIMARY), gdi.windowed);
+        if (gdi.windowed) style = WS_OVERLAPPEDWINDOW;
     }
-    gdi.window = CreateWindowExW(exstyle, CLASSNAME, title, style, r.left, r.top, r.right - r.left,
-                                 r.bottom - r.top, gdi.parent, nullptr, instance, nullptr);
+    gdi.window =
+        CreateWindowExW(exstyle, CLASSNAME, title.c_str(), style, r.left, r.top, r.right - r.left,
+                        r.bottom - r.top, gdi.parent, nullptr, instance, nullptr);
     if (gdi.window == nullptr) {
         fail("no window");
         return -1;
@@ -420,6 +566,7 @@ void run() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
+        takerequests();
         present();
         next = nextdue(next, period, clock::now(), period);
     }
@@ -456,11 +603,45 @@ void gdisaver(int mode, void* parent) {
 }
 
 void windowtitle(const char* title) {
-    gdi.title = title;
+    std::lock_guard<std::mutex> hold(asked.lock);
+    asked.title = title;
+    asked.retitle = true;
 }
 
-void windowshowonly() {
-    gdi.calm.store(true);
+void windowresizable(bool on) {
+    gdi.windowed = on;
+}
+
+void windowswitch() {
+    asked.switches.fetch_add(1);
+    std::lock_guard<std::mutex> hold(gdi.picturelock);
+    gdi.fresh = true;
+}
+
+void windowtext(int place, const std::string& text) {
+    {
+        std::lock_guard<std::mutex> hold(asked.lock);
+        std::string& at = place == TEXTTOP      ? asked.top
+                          : place == TEXTBOTTOM ? asked.bottom
+                                                : asked.panel;
+        if (at == text) return;
+        at = text;
+    }
+    std::lock_guard<std::mutex> hold(gdi.picturelock);
+    gdi.fresh = true;
+}
+
+void windowcover(bool on) {
+    {
+        std::lock_guard<std::mutex> hold(asked.lock);
+        asked.cover = on;
+    }
+    std::lock_guard<std::mutex> hold(gdi.picturelock);
+    gdi.fresh = true;
+}
+
+void windowshowonly(bool on) {
+    gdi.calm.store(on);
 }
 
 void windowshow() {
