@@ -442,7 +442,17 @@ void takerequests() {
     }
     for (; asked.switches.load() > 0; asked.switches.fetch_sub(1)) {
         sdl.windowed = !sdl.windowed;
+        const int monitor = SDL_GetWindowDisplayIndex(sdl.window);
+        SDL_DisplayMode desktop;
+        const bool known = SDL_GetDesktopDisplayMode(monitor < 0 ? 0 : monitor, &desktop) == 0;
         if (!sdl.windowed) {
+            // The whole monitor, also where no window manager makes it so.
+            SDL_SetWindowBordered(sdl.window, SDL_FALSE);
+            SDL_Rect r{};
+            if (known && SDL_GetDisplayBounds(monitor < 0 ? 0 : monitor, &r) == 0) {
+                SDL_SetWindowPosition(sdl.window, r.x, r.y);
+                SDL_SetWindowSize(sdl.window, r.w, r.h);
+            }
             SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
             SDL_ShowCursor(SDL_DISABLE);
             continue;
@@ -450,9 +460,7 @@ void takerequests() {
         SDL_SetWindowFullscreen(sdl.window, 0);
         SDL_SetWindowBordered(sdl.window, SDL_TRUE);
         SDL_SetWindowResizable(sdl.window, SDL_TRUE);
-        SDL_DisplayMode desktop;
-        const int monitor = SDL_GetWindowDisplayIndex(sdl.window);
-        if (SDL_GetDesktopDisplayMode(monitor < 0 ? 0 : monitor, &desktop) == 0) {
+        if (known) {
             int wide = 0, high = 0;
             windowsize(desktop, wide, high);
             SDL_SetWindowSize(sdl.window, wide, high);
