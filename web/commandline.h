@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-enum weboptionid { WEBSEED = 1, WEBGENERATIONS, WEBCALM };
+enum weboptionid { WEBSEED = 1, WEBGENERATIONS, WEBCALM, WEBEXPLORE };
 extern const optionrow weboptiontable[];
 extern const std::size_t weboptioncount;
 
@@ -16,6 +16,7 @@ struct weboptions {
     long seed = -1;        // -1: the clock
     long generations = -1; // -1: until a key (a number: the browser tests only)
     bool calm = false;
+    bool explore = false; // keys and buttons steer the run
 };
 extern weboptions webopt;
 

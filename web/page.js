@@ -1,7 +1,7 @@
 'use strict';
 // The page around the program: the warning and Start, the seed from the
-// address, full screen, the canvas's frames, keys, pausing while hidden, and
-// the end screen. The program itself (chromasweep.js, .wasm) runs its own
+// address, full screen, the canvas's frames, keys, pausing while hidden, the
+// explore mode's line, keys, buttons and downloads, and the end screen. The program itself (chromasweep.js, .wasm) runs its own
 // driver in a worker (worker.js); they meet by messages, listed there.
 (function () {
   const $ = (id) => document.getElementById(id);
@@ -13,7 +13,8 @@
   let running = false;
   let wasFullscreen = false;
   let begun = 0; // when the program started
-  let calmrun = false; // this run shows calmly
+  let calmrun = false; // this run shows calmly (exploring: as C last left it)
+  let explorerun = false; // keys and buttons steer this run
   const SILENCE = 10000; // ms without a word from a running worker: it has stopped
   let heard = 0; // when the worker was last heard from
   $('noscript').hidden = true; // this script runs
@@ -68,6 +69,8 @@
   try {
     // Calm: a whole generation shown twice a second (?calm=1 asks for it).
     $('calm').checked = choiceparam('calm');
+    // Explore: keys and buttons steer the run (?explore=1 asks for it).
+    $('explore').checked = choiceparam('explore');
     seed = wholeparam('seed', 65535, 'a seed: a whole number from 0 to 65535');
     generations = wholeparam('generations', 2147483647, 'a number of generations');
     if (generations !== null && !automated)
@@ -207,15 +210,86 @@
   document.addEventListener('keydown', (e) => {
     if (!running || worker === null || e.repeat) return;
     e.preventDefault();
+    // Exploring, F is the page's own: full screen may only be asked for
+    // while a key or a click is being handled.
+    if (explorerun && (e.key === 'f' || e.key === 'F')) return switchfullscreen();
     worker.postMessage({ type: 'key', name: e.key });
   });
-  // Leaving full screen ends the run, as closing the window does.
+  // Leaving full screen ends the run, as closing the window does (exploring,
+  // it only leaves full screen: F and its button switch).
   document.addEventListener('fullscreenchange', () => {
     const now = document.fullscreenElement != null;
-    if (running && wasFullscreen && !now && worker !== null)
+    if (running && wasFullscreen && !now && worker !== null && !explorerun)
       worker.postMessage({ type: 'key', name: 'Escape' });
     wasFullscreen = now;
   });
+
+  // --- exploring: the line, the keys, the buttons, the downloads -----------------
+  function switchfullscreen() {
+    try {
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      else if (document.documentElement.requestFullscreen)
+        document.documentElement.requestFullscreen().catch(() => {});
+    } catch (e) { /* no full screen here */ }
+  }
+  for (const b of document.querySelectorAll('#controls button')) {
+    b.addEventListener('click', () => {
+      b.blur(); // (Space is the pause key, not this button's)
+      if (!running || worker === null) return;
+      if (b.dataset.action === 'fullscreen') return switchfullscreen();
+      worker.postMessage({ type: 'action', name: b.dataset.action });
+    });
+  }
+  let saidtimer = 0;
+  function say(text) {
+    $('message').textContent = text;
+    $('message').hidden = false;
+    clearTimeout(saidtimer);
+    saidtimer = setTimeout(() => { $('message').hidden = true; }, 4000);
+  }
+  // What the driver's explore mode leaves to show.
+  function explored(m) {
+    calmrun = m.calm;
+    generationsnow = m.generation;
+    $('info').textContent = 'seed ' + m.seed + '   generation ' + m.generation +
+      (m.paused ? '   paused' : '   ' + m.rate.toFixed(1) + ' generations a second') +
+      (m.calm ? '   calm' : '');
+    $('info').hidden = !m.info;
+    $('help').hidden = !m.help;
+    document.querySelector('#controls [data-action=pause]').textContent = m.paused ? 'Go on' : 'Pause';
+    document.title = 'chromasweep (seed ' + m.seed + ')';
+  }
+  function keyhelp(text) {
+    const keys = $('keys');
+    keys.textContent = '';
+    for (const line of text.split('\n')) {
+      if (line === '') continue;
+      const [label, what] = line.split('\t');
+      const dt = document.createElement('dt'), dd = document.createElement('dd');
+      dt.textContent = label;
+      dd.textContent = what;
+      keys.append(dt, dd);
+    }
+  }
+  // A picture to keep: a PNG download of the grid's pixels as shown.
+  function download(m) {
+    const c = document.createElement('canvas');
+    c.width = m.w;
+    c.height = m.h;
+    c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(m.rgba), m.w, m.h), 0, 0);
+    const name = 'chromasweep-' + m.seed + '-' + m.generation + '.png';
+    c.toBlob((blob) => {
+      if (blob === null) return say('not saved: the browser made no PNG');
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = name;
+      document.body.append(a);
+      a.click();
+      a.remove();
+      setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+      say('saved ' + name + ' (a download)');
+    }, 'image/png');
+  }
 
   // --- the end ----------------------------------------------------------------
   // The end screen after a failure: the reason, and a way to start again.
@@ -229,12 +303,16 @@
   // fresh seed (calm as this run was), Start gone.
   function endscreen(text, again, title) {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    document.body.classList.remove('running');
+    document.body.classList.remove('running', 'exploring');
+    $('overlay').hidden = true;
     screen.hidden = true;
     $('endtext').textContent = text;
     $('ended').hidden = false;
     $('again').onclick = () => { location.href = again; };
-    $('fresh').onclick = () => { location.href = ownpath() + (calmrun ? '?calm=1' : ''); };
+    const choices = [...(calmrun ? ['calm=1'] : []), ...(explorerun ? ['explore=1'] : [])];
+    $('fresh').onclick = () => {
+      location.href = ownpath() + (choices.length ? '?' + choices.join('&') : '');
+    };
     $('starting').hidden = true;
     document.title = title;
   }
@@ -261,7 +339,8 @@
       document.title = 'chromasweep: done';
       return;
     }
-    const link = ownpath() + '?seed=' + s + (calmrun ? '&calm=1' : '');
+    const link = ownpath() + '?seed=' + s + (calmrun ? '&calm=1' : '') +
+      (explorerun ? '&explore=1' : '');
     $('link').textContent = location.origin + link;
     $('link').href = link;
     endscreen('ended after ' + n + ' generations, seed ' + s, link, 'chromasweep: ended');
@@ -274,6 +353,12 @@
     $('start').disabled = true;
     calmrun = $('calm').checked;
     $('calm').disabled = true;
+    explorerun = $('explore').checked;
+    $('explore').disabled = true;
+    if (explorerun) {
+      document.body.classList.add('exploring');
+      $('overlay').hidden = false;
+    }
     if (fullscreen && document.documentElement.requestFullscreen) {
       try {
         // Refused (an iframe, a phone, a denied request): the run goes on in the page.
@@ -301,6 +386,9 @@
       else if (m.type === 'frame') framecame(m);
       else if (m.type === 'generations') generationsnow = m.n;
       else if (m.type === 'ended') ended(m.n, m.seed, m.status, m.left);
+      else if (m.type === 'explore') explored(m);
+      else if (m.type === 'keys') keyhelp(m.text);
+      else if (m.type === 'save') download(m);
       else if (m.type === 'failed') failed(m.why);
     };
     begun = performance.now();
@@ -310,7 +398,8 @@
       window.chromasweepEndWorker = () => worker && worker.terminate(); // as a crash would
     }
     worker.postMessage({ type: 'visible', on: !document.hidden });
-    worker.postMessage({ type: 'run', seed: seed, generations: generations, calm: calmrun });
+    worker.postMessage({ type: 'run', seed: seed, generations: generations, calm: calmrun,
+      explore: explorerun });
   }
 
   $('start').addEventListener('click', () => start(true));

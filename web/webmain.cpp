@@ -9,11 +9,15 @@
 //   each picture to the page.
 // When the run ends the page hears of it (chromasweepEnded) with the
 // generations run and the seed.
+#include "automaton/grid.h"
 #include "cli/options.h"
 #include "display/canvasdisplay.h"
+#include "display/picture.h"
 #include "driver.h"
+#include "explore.h"
 #include "platform/keyboard.h"
 #include "platform/progname.h"
+#include "platform/screen.h"
 #include "record/snapshot.h"
 #include "web/commandline.h"
 
@@ -56,7 +60,86 @@ void atend(const run& r) {
     canvaspresent();
 }
 
+// --- the explore mode: the driver steers; the page shows --------------------
+
+// The state the page shows (its information line, keys, calm), at once or
+// at most four times a second.
+EM_JS(void, tellexplore,
+      (int seed, int generation, double rate, int paused, int calm, int info, int help),
+      { Module.chromasweepExplore(seed, generation, rate, paused, calm, info, help); });
+// A picture to save, as RGBA bytes of the grid's size: the page downloads it
+// as chromasweep-SEED-GENERATION.png.
+EM_JS(void, savepicture, (int seed, int generation, const unsigned char* rgba),
+      { Module.chromasweepSave(seed, generation, rgba); });
+// The keys' help, once: "label\twhat" lines.
+EM_JS(void, tellkeys, (const char* text), { Module.chromasweepKeys(UTF8ToString(text)); });
+
+std::chrono::steady_clock::time_point told{};
+void tell(const run& r, const explorestate& s, bool now) {
+    const auto t = std::chrono::steady_clock::now();
+    if (!now && t - told < std::chrono::milliseconds(250)) return;
+    told = t;
+    tellexplore(static_cast<int>(r.seed), static_cast<int>(r.generation), s.rate, s.paused, s.calm,
+                s.info, s.help);
+}
+
+void explorewait() {
+    emscripten_sleep(10); // keys and buttons come meanwhile
+}
+
+void exploreafter(const run& r, const explorestate& s) {
+    done = r.generation;
+    used = r.seed;
+    if (s.calm) calmstep(r.generation, showing);
+    tell(r, s, false);
+}
+
+void exploreacted(const run& r, explorestate& s, int action) {
+    done = r.generation;
+    used = r.seed;
+    if (action == ACTSAVE) {
+        // The last completed generation (paused: the one shown) as seen.
+        static std::uint8_t screen[GRIDWIDTH * GRIDHEIGHT], palette[PALETTEBYTES];
+        static std::uint32_t rgba[GRIDWIDTH * GRIDHEIGHT];
+        copyscreen(screen);
+        copypalette(palette);
+        std::uint32_t words[256];
+        colourwords(palette, words, ABGR8888); // bytes R, G, B, A
+        for (int i = 0; i < GRIDWIDTH * GRIDHEIGHT; ++i) rgba[i] = words[screen[i]];
+        savepicture(static_cast<int>(r.seed), static_cast<int>(r.generation),
+                    reinterpret_cast<const unsigned char*>(rgba));
+    }
+    // Paused and calm, the picture shown is the run's last generation.
+    if (s.calm && (s.paused || action == ACTSTEP || action == ACTNEWSEED || action == ACTRESTART))
+        canvaspresent();
+    tell(r, s, true);
+}
+
+int explore(long seed) {
+    std::string keys;
+    for (std::size_t i = 0; i < explorehelpcount; ++i)
+        keys += std::string(explorehelp[i].label) + "\t" + explorehelp[i].what + "\n";
+    tellkeys(keys.c_str());
+    explorestate s;
+    s.calm = calm;
+    return exploreprogram(seed, s, {explorewait, exploreafter, exploreacted});
+}
+
 } // namespace
+
+// An action from the page's buttons, by its name, a character at a time and
+// then 0 (as webkeyname): taken as its key would be.
+extern "C" EMSCRIPTEN_KEEPALIVE void webaction(int c) {
+    static char name[32];
+    static std::size_t n = 0;
+    if (c != 0) {
+        if (n + 1 < sizeof name) name[n++] = static_cast<char>(c);
+        return;
+    }
+    name[n] = '\0';
+    n = 0;
+    pushaction(exploreactionnamed(name));
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* webgrid() {
     return last.grid.data();
@@ -102,8 +185,9 @@ int main(int argc, char** argv) {
     selectdisplay(&canvasdisplay);
     setbioskeyhook(canvasyield);
     setkeywaithook(canvasyield);
-    const int status = runprogram(seed >= 0 ? seed : NOSEED, limit,
-                                  {aftergeneration, limit >= 0 ? atend : nullptr});
+    const int status = webopt.explore ? explore(seed >= 0 ? seed : NOSEED)
+                                      : runprogram(seed >= 0 ? seed : NOSEED, limit,
+                                                   {aftergeneration, limit >= 0 ? atend : nullptr});
     ended(static_cast<int>(done), static_cast<int>(used), status);
     return 0;
 }

@@ -3,13 +3,16 @@
 // program's own driver (chromasweep.js, .wasm), as the native program runs
 // it, while the page's main thread owns the canvas, full screen, keys and
 // visibility, as the window's display thread does. They meet by messages:
-//   page -> worker: run {seed, generations, calm}; frame {w, h} (a picture
+//   page -> worker: run {seed, generations, calm, explore}; frame {w, h} (a picture
 //     is wanted for a canvas of w x h device pixels); size {w, h} (calm: the
 //     canvas's size, for the pictures the program pushes); key {name} (the browser's name for it);
 //     visible {on}; buffers {screen, colours} (a picture's, drawn, back
-//     for the next one)
+//     for the next one); action {name} (explore: a button's)
 //   worker -> page: print {text}; start {w, h}; stop; frame {screen,
-//     colours, fit, generations}; generations {n}; ended {...}; failed {why}
+//     colours, fit, generations}; generations {n}; ended {...}; failed {why};
+//     explore {seed, generation, rate, paused, calm, info, help} (what the
+//     driver's explore mode leaves to show); keys {text} (its keys' help);
+//     save {seed, generation, rgba, w, h} (a picture to download)
 //     (why names the file when one of the site's could not be had)
 // Messages reach the worker only while the program gives way (at its key
 // test, at most every 8 ms): keys, visibility and frame requests are
@@ -111,6 +114,10 @@ onmessage = (e) => {
     for (let i = 0; i < name.length; i++) mod._webkeyname(name.charCodeAt(i) & 0xff);
     return mod._webkeyname(0);
   }
+  if (m.type === 'action' && mod !== null) {
+    for (let i = 0; i < m.name.length; i++) mod._webaction(m.name.charCodeAt(i) & 0xff);
+    return mod._webaction(0);
+  }
   if (m.type === 'visible') {
     visible = m.on;
     while (visible && shown.length > 0) shown.shift()();
@@ -132,6 +139,15 @@ function run(m) {
     chromasweepStopFrames: () => postMessage({ type: 'stop' }),
     chromasweepPresent: () => sendframe(canvasw, canvash),
     chromasweepYield: giveway,
+    chromasweepExplore: (seed, generation, rate, paused, calm, info, help) => postMessage({
+      type: 'explore', seed: seed, generation: generation, rate: rate, paused: !!paused,
+      calm: !!calm, info: !!info, help: !!help }),
+    chromasweepKeys: (text) => postMessage({ type: 'keys', text: text }),
+    chromasweepSave: (seed, generation, at) => {
+      const rgba = mod.HEAPU8.slice(at, at + width * height * 4);
+      postMessage({ type: 'save', seed: seed, generation: generation, rgba: rgba.buffer, w: width,
+        h: height }, [rgba.buffer]);
+    },
     chromasweepEnded: (n, seed, status) => {
       const left = {};
       if (m.generations !== null) {
@@ -147,6 +163,6 @@ function run(m) {
     mod = made;
     mod.callMain([...(m.seed === null ? [] : ['--seed', String(m.seed)]),
       ...(m.generations === null ? [] : ['--generations', String(m.generations)]),
-      ...(m.calm ? ['--calm'] : [])]);
+      ...(m.calm ? ['--calm'] : []), ...(m.explore ? ['--explore'] : [])]);
   }).catch((err) => postMessage({ type: 'failed', why: String(err) }));
 }

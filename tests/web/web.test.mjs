@@ -222,6 +222,76 @@ test('the picture is fitted anew when the viewport or devicePixelRatio changes',
   await page.close();
 });
 
+test('exploring: keys and buttons steer the run, and Save downloads the headless tool\'s picture', async () => {
+  const { page, problems } = await open('?seed=5&explore=1');
+  assert.equal(await page.$eval('#explore', (e) => e.checked), true, '?explore=1 checks the choice');
+  const downloads = await mkdtemp(join(work, 'downloads-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.waitForFunction(() => !document.getElementById('start').disabled);
+  await page.click('#start');
+  const generation = () => page.evaluate(() => window.chromasweepGenerations());
+  const settle = async () => {
+    // paused: the count stays where it is
+    for (let last = -1; ;) {
+      await new Promise((r) => setTimeout(r, 400));
+      const now = await generation();
+      if (now === last) return now;
+      last = now;
+    }
+  };
+  await page.waitForFunction(() => window.chromasweepGenerations && window.chromasweepGenerations() > 3,
+    { timeout: 30000 });
+  // A key ends nothing: Space pauses.
+  await page.keyboard.press(' ');
+  const paused = await settle();
+  await new Promise((r) => setTimeout(r, 600));
+  assert.equal(await generation(), paused, 'paused, it ran on');
+  assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
+  // I shows the line with the seed, and takes it away.
+  await page.keyboard.press('i');
+  await page.waitForFunction(() => !document.getElementById('info').hidden, { timeout: 5000 });
+  assert.match(await page.$eval('#info', (e) => e.textContent),
+    new RegExp(`^seed 5 +generation ${paused} +paused`));
+  await page.keyboard.press('I');
+  await page.waitForFunction(() => document.getElementById('info').hidden, { timeout: 5000 });
+  // The Step button and the right arrow: one generation each.
+  await page.click('#controls [data-action=step]');
+  await page.waitForFunction((g) => window.chromasweepGenerations() === g, { timeout: 5000 }, paused + 1);
+  await page.keyboard.press('ArrowRight');
+  const n = paused + 2;
+  await page.waitForFunction((g) => window.chromasweepGenerations() === g, { timeout: 5000 }, n);
+  // Save (the button): the download is the headless tool's picture.
+  await page.click('#controls [data-action=save]');
+  const file = join(downloads, `chromasweep-5-${n}.png`);
+  for (let i = 0; i < 100 && !(await readFile(file).then(() => true, () => false)); ++i)
+    await new Promise((r) => setTimeout(r, 100));
+  const out = headlessrun(5, n);
+  const differ = spawnSync('compare', ['-metric', 'AE', file, out('png'), '/dev/null']);
+  assert.equal(differ.stderr.toString().trim(), '0', 'pixels of the download that differ');
+  assert.match(await page.$eval('#message', (e) => e.textContent), new RegExp(`chromasweep-5-${n}.png`));
+  // The keys' help, from the program's one list.
+  await page.keyboard.press('h');
+  await page.waitForFunction(() => !document.getElementById('help').hidden, { timeout: 5000 });
+  assert.match(await page.$eval('#keys', (e) => e.textContent), /Escape or Q/);
+  // N: a new seed, from its start.
+  await page.keyboard.press('n');
+  await page.waitForFunction(() => window.chromasweepGenerations() === 0, { timeout: 5000 });
+  // End (the button): the end screen, whose link keeps the explore choice.
+  await page.click('#controls [data-action=quit]');
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 5000 });
+  assert.match(await page.$eval('#link', (e) => e.getAttribute('href')), /^\/\?seed=[0-9]+&explore=1$/);
+  assert.deepEqual(problems, []);
+  await cdp.detach();
+  await page.close();
+});
+
+test('a bad explore choice is said on the page', async () => {
+  const { page } = await open('?explore=yes');
+  assert.match(await page.$eval('#problem', (e) => e.textContent), /"explore=yes" is not 0 or 1/);
+  await page.close();
+});
+
 test('a hidden page pauses the run, and it goes on when shown', async () => {
   const { page, problems } = await open('?seed=4&generations=100000000');
   await page.waitForFunction(() => window.chromasweepGenerations && window.chromasweepGenerations() > 20);
