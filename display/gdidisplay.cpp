@@ -27,6 +27,8 @@
 #include "display/gdidisplay.h"
 
 #include "display/picture.h"
+#include "display/windowrequests.h"
+#include "display/windowthread.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
@@ -39,7 +41,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -68,31 +69,11 @@ struct gdistate {
 
     // Calm showing: the picture handed over, and whether it is new.
     std::atomic<bool> calm{false};
-    std::mutex picturelock; // guards held, heldpalette, fresh
-    std::vector<std::uint8_t> held;
-    std::uint8_t heldpalette[PALETTEBYTES] = {};
-    bool fresh = false;
+    heldpicture held; // the calm showing's picture
 
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    std::mutex lock; // guards opened
-    std::condition_variable answered;
-    int opened = 1; // 1 while opening, then 0 (open) or -1 (failed)
+    windowthread thread;
 };
 gdistate gdi;
-
-// What the program's thread sets while the window shows, for the display
-// thread to take up: the title, the text over the picture, the cover, a
-// switch between full screen and a window.
-struct requests {
-    std::mutex lock; // guards all but switches
-    std::string title;
-    bool retitle = false;
-    std::string top, bottom, panel;
-    bool cover = false;
-    std::atomic<int> switches{0};
-};
-requests asked;
 
 // UTF-8 as Windows' wide characters.
 std::wstring wide(const std::string& s) {
@@ -180,12 +161,13 @@ bool takepicture(dibinfo& info) {
     gdi.cells.resize(static_cast<std::size_t>(stride) * h);
     std::uint32_t words[256];
     if (gdi.calm.load()) {
-        std::lock_guard<std::mutex> hold(gdi.picturelock);
-        if (gdi.held.empty()) return false;
-        gdi.fresh = false;
-        colourwords(gdi.heldpalette, words, ARGB8888);
+        std::lock_guard<std::mutex> hold(gdi.held.lock);
+        gdi.held.fresh = false;
+        if (gdi.held.cells.empty()) return false;
+        colourwords(gdi.held.palette, words, ARGB8888);
         for (int y = 0; y < h; ++y)
-            std::memcpy(&gdi.cells[static_cast<std::size_t>(y) * stride], &gdi.held[y * w], w);
+            std::memcpy(&gdi.cells[static_cast<std::size_t>(y) * stride], &gdi.held.cells[y * w],
+                        w);
     } else {
         colourwords(words, ARGB8888);
         for (int y = 0; y < h; ++y)
@@ -297,12 +279,8 @@ void textbox(HDC dc, int x, int y, const std::vector<std::wstring>& rows, int pa
     }
 }
 
-void drawtext(HDC dc, int outw, int outh) {
-    std::string top, bottom, panel;
-    {
-        std::lock_guard<std::mutex> hold(asked.lock);
-        top = asked.top, bottom = asked.bottom, panel = asked.panel;
-    }
+void drawtext(HDC dc, int outw, int outh, const windowasked& asked) {
+    const std::string &top = asked.top, &bottom = asked.bottom, &panel = asked.panel;
     if (top.empty() && bottom.empty() && panel.empty()) return;
     const int size = std::max(12, std::min(outh / 40, outw / 60)), pad = std::max(4, size / 3);
     fontsat(size);
@@ -322,8 +300,11 @@ void drawtext(HDC dc, int outw, int outh) {
     SelectObject(dc, old);
 }
 
-// One frame into every output.
-void present() {
+// One frame into every output, with what the program asked for over it
+// (lastasked: as the last frame had it, for a repaint between frames).
+windowasked lastasked;
+void present(const windowasked& asked) {
+    if (&asked != &lastasked) lastasked = asked;
     dibinfo info;
     const bool picture = takepicture(info); // (none yet: black)
     // The preview draws on the preview window itself, its child (ours, of
@@ -332,13 +313,8 @@ void present() {
     const HWND on = gdi.savermode == GDIPREVIEW ? gdi.parent : gdi.window;
     const HDC dc = on == gdi.window ? GetDC(on) : GetDCEx(on, nullptr, DCX_CACHE);
     const outputs o = whereto();
-    bool cover = false;
-    {
-        std::lock_guard<std::mutex> hold(asked.lock);
-        cover = asked.cover;
-    }
     for (int i = 0; i < o.n; ++i) {
-        if (cover || !picture) {
+        if (asked.cover || !picture) {
             FillRect(dc, &o.rects[i], static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         } else {
             drawinto(dc, o.rects[i], info);
@@ -347,7 +323,7 @@ void present() {
     if (gdi.savermode < 0) {
         RECT client{};
         GetClientRect(gdi.window, &client);
-        drawtext(dc, client.right, client.bottom);
+        drawtext(dc, client.right, client.bottom, asked);
     }
     ReleaseDC(on, dc);
 }
@@ -398,7 +374,7 @@ LRESULT CALLBACK windowproc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         PAINTSTRUCT ps;
         BeginPaint(w, &ps);
         EndPaint(w, &ps);
-        present();
+        present(lastasked);
         return 0;
     }
     case WM_ERASEBKGND:
@@ -442,13 +418,9 @@ RECT placeon(HMONITOR monitor, bool windowed) {
 
 // What the program asked for since the last frame: a new title, full
 // screen or a window.
-void takerequests() {
-    {
-        std::lock_guard<std::mutex> hold(asked.lock);
-        if (asked.retitle) SetWindowTextW(gdi.window, wide(asked.title).c_str());
-        asked.retitle = false;
-    }
-    for (; asked.switches.load() > 0; asked.switches.fetch_sub(1)) {
+void takerequests(const windowasked& asked) {
+    if (asked.retitle) SetWindowTextW(gdi.window, wide(asked.title).c_str());
+    for (int k = 0; k < asked.switches; ++k) {
         gdi.windowed = !gdi.windowed;
         const RECT r =
             placeon(MonitorFromWindow(gdi.window, MONITOR_DEFAULTTOPRIMARY), gdi.windowed);
@@ -474,12 +446,8 @@ int openwindow() {
         fail("no window class");
         return -1;
     }
-    std::wstring title;
-    {
-        std::lock_guard<std::mutex> hold(asked.lock);
-        title = wide(asked.title.empty() ? programname() : asked.title);
-        asked.retitle = false;
-    }
+    const std::string asked = takewindowasked().title;
+    const std::wstring title = wide(asked.empty() ? programname() : asked);
     RECT r{};
     DWORD style = WS_POPUP, exstyle = 0;
     if (gdi.savermode == GDIPREVIEW) {
@@ -511,31 +479,17 @@ int openwindow() {
     return 0;
 }
 
-// Whether a calm picture was handed over and not shown yet.
-bool freshpicture() {
-    std::lock_guard<std::mutex> hold(gdi.picturelock);
-    return gdi.fresh;
-}
-
-void answer(int result) {
-    {
-        std::lock_guard<std::mutex> hold(gdi.lock);
-        gdi.opened = result;
-    }
-    gdi.answered.notify_one();
-}
-
 // The display thread: opens the window, then messages and frames until close().
 void run() {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); // the automaton first
     const int result = openwindow();
-    answer(result);
+    answerwindowthread(gdi.thread, result);
     if (result != 0) return;
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::nanoseconds(1000000000 / 60);
     auto next = clock::now();
     bool told = false;
-    while (!gdi.stop.load(std::memory_order_relaxed)) {
+    while (!gdi.thread.stop.load(std::memory_order_relaxed)) {
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&m);
@@ -562,12 +516,14 @@ void run() {
                                       QS_ALLINPUT);
             continue; // read messages again before the frame
         }
-        if (gdi.calm.load() && !freshpicture() && now < next + std::chrono::milliseconds(250)) {
+        if (gdi.calm.load() && !freshpicture(gdi.held) && !windowaskedsince() &&
+            now < next + std::chrono::milliseconds(250)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        takerequests();
-        present();
+        const windowasked asked = takewindowasked();
+        takerequests(asked);
+        present(asked);
         next = nextdue(next, period, clock::now(), period);
     }
     if (gdi.window != nullptr) DestroyWindow(gdi.window);
@@ -577,20 +533,11 @@ void run() {
 int gdiopen(int width, int height) {
     gdi.modewidth = width;
     gdi.modeheight = height;
-    gdi.stop.store(false);
-    gdi.opened = 1;
-    gdi.thread = std::thread(run);
-    std::unique_lock<std::mutex> hold(gdi.lock);
-    gdi.answered.wait(hold, [] { return gdi.opened != 1; });
-    const int result = gdi.opened;
-    hold.unlock();
-    if (result != 0) gdi.thread.join();
-    return result;
+    return startwindowthread(gdi.thread, run);
 }
 
 void gdiclose() {
-    gdi.stop.store(true);
-    if (gdi.thread.joinable()) gdi.thread.join();
+    stopwindowthread(gdi.thread);
 }
 
 } // namespace
@@ -602,42 +549,8 @@ void gdisaver(int mode, void* parent) {
     gdi.parent = static_cast<HWND>(parent);
 }
 
-void windowtitle(const char* title) {
-    std::lock_guard<std::mutex> hold(asked.lock);
-    asked.title = title;
-    asked.retitle = true;
-}
-
 void windowresizable(bool on) {
     gdi.windowed = on;
-}
-
-void windowswitch() {
-    asked.switches.fetch_add(1);
-    std::lock_guard<std::mutex> hold(gdi.picturelock);
-    gdi.fresh = true;
-}
-
-void windowtext(int place, const std::string& text) {
-    {
-        std::lock_guard<std::mutex> hold(asked.lock);
-        std::string& at = place == TEXTTOP      ? asked.top
-                          : place == TEXTBOTTOM ? asked.bottom
-                                                : asked.panel;
-        if (at == text) return;
-        at = text;
-    }
-    std::lock_guard<std::mutex> hold(gdi.picturelock);
-    gdi.fresh = true;
-}
-
-void windowcover(bool on) {
-    {
-        std::lock_guard<std::mutex> hold(asked.lock);
-        asked.cover = on;
-    }
-    std::lock_guard<std::mutex> hold(gdi.picturelock);
-    gdi.fresh = true;
 }
 
 void windowshowonly(bool on) {
@@ -645,9 +558,5 @@ void windowshowonly(bool on) {
 }
 
 void windowshow() {
-    std::lock_guard<std::mutex> hold(gdi.picturelock);
-    gdi.held.resize(static_cast<std::size_t>(gdi.modewidth) * gdi.modeheight);
-    copyscreen(gdi.held.data());
-    copypalette(gdi.heldpalette);
-    gdi.fresh = true;
+    holdpicture(gdi.held, gdi.modewidth, gdi.modeheight);
 }

@@ -74,6 +74,8 @@
 #include "display/picture.h"
 #include "display/sdltext.h"
 #include "display/wayland.h"
+#include "display/windowrequests.h"
+#include "display/windowthread.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
@@ -90,7 +92,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,19 +101,6 @@
 #include <vector>
 
 namespace {
-
-// What the program's thread sets while the window shows, for the display
-// thread to take up: the title, the text over the picture, the cover, a
-// switch between full screen and a window.
-struct requests {
-    std::mutex lock; // guards all but switches
-    std::string title;
-    bool retitle = false;
-    overlaytext text;
-    bool cover = false;
-    std::atomic<int> switches{0}; // switches asked for and not made yet
-};
-requests asked;
 
 // Everything the display keeps. The SDL objects and the layout belong to the
 // display thread alone; the rest is how the two threads meet.
@@ -133,16 +121,9 @@ struct sdlstate {
     bool windowed = false; // a window of its own size instead of full screen (now)
     bool pointerseen = false;
     int pointerx = 0, pointery = 0; // where the pointer was first seen
-    std::mutex picturelock;         // guards held, heldpalette, fresh
-    std::vector<std::uint8_t> held;
-    std::uint8_t heldpalette[PALETTEBYTES] = {};
-    bool fresh = false;
+    heldpicture held;               // the calm showing's picture
 
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    std::mutex lock; // guards opened
-    std::condition_variable answered;
-    int opened = 1; // 1 while opening, then 0 (open) or -1 (failed)
+    windowthread thread;
 };
 sdlstate sdl;
 
@@ -370,11 +351,11 @@ void convert(int factor) {
     const colourorder order = sdl.format == SDL_PIXELFORMAT_ABGR8888 ? ABGR8888 : ARGB8888;
     if (sdl.calm.load()) {
         // The picture handed over, through its own palette.
-        std::lock_guard<std::mutex> hold(sdl.picturelock);
-        sdl.fresh = false;
-        if (sdl.held.empty()) return;
-        colourwords(sdl.heldpalette, lut, order);
-        const std::uint8_t* held = sdl.held.data();
+        std::lock_guard<std::mutex> hold(sdl.held.lock);
+        sdl.held.fresh = false;
+        if (sdl.held.cells.empty()) return;
+        colourwords(sdl.held.palette, lut, order);
+        const std::uint8_t* held = sdl.held.cells.data();
         const int width = sdl.modewidth;
         fill(factor, lut, [=](int x, int y) { return held[y * width + x]; });
         return;
@@ -384,8 +365,8 @@ void convert(int factor) {
          [](int x, int y) { return graph::load(graph::video[graph::screenoffset(x, y)]); });
 }
 
-// Steps 2 to 5: one frame.
-void present() {
+// Steps 2 to 5: one frame, with what the program asked for over it.
+void present(const windowasked& asked) {
     int outw = 0, outh = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &outw, &outh);
     const picturefit fit = fitpicture(sdl.modewidth, sdl.modeheight, outw, outh);
@@ -409,19 +390,12 @@ void present() {
         const SDL_Rect r{bar.x, bar.y, bar.w, bar.h};
         if (r.w > 0 && r.h > 0) SDL_RenderFillRect(sdl.renderer, &r);
     }
-    overlaytext text;
-    bool cover = false;
-    {
-        std::lock_guard<std::mutex> hold(asked.lock);
-        text = asked.text;
-        cover = asked.cover;
-    }
-    if (cover) {
+    if (asked.cover) {
         SDL_RenderFillRect(sdl.renderer, &dest);
     } else {
         SDL_RenderCopy(sdl.renderer, sdl.screen, nullptr, &dest);
     }
-    drawoverlay(sdl.renderer, outw, outh, text);
+    drawoverlay(sdl.renderer, outw, outh, {asked.top, asked.bottom, asked.panel});
     SDL_RenderPresent(sdl.renderer);
 }
 
@@ -434,13 +408,9 @@ void windowsize(const SDL_DisplayMode& desktop, int& wide, int& high) {
 
 // What the program asked for since the last frame: a new title, full
 // screen or a window.
-void takerequests() {
-    {
-        std::lock_guard<std::mutex> hold(asked.lock);
-        if (asked.retitle) SDL_SetWindowTitle(sdl.window, asked.title.c_str());
-        asked.retitle = false;
-    }
-    for (; asked.switches.load() > 0; asked.switches.fetch_sub(1)) {
+void takerequests(const windowasked& asked) {
+    if (asked.retitle) SDL_SetWindowTitle(sdl.window, asked.title.c_str());
+    for (int k = 0; k < asked.switches; ++k) {
         sdl.windowed = !sdl.windowed;
         const int monitor = SDL_GetWindowDisplayIndex(sdl.window);
         SDL_DisplayMode desktop;
@@ -558,12 +528,7 @@ int openwindow() {
     if (sdl.windowed) windowsize(desktop, wide, high);
     const Uint32 kind =
         sdl.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-    std::string title;
-    {
-        std::lock_guard<std::mutex> hold(asked.lock);
-        title = asked.title;
-        asked.retitle = false;
-    }
+    const std::string title = takewindowasked().title;
     sdl.window = SDL_CreateWindow(title.empty() ? programname() : title.c_str(),
                                   SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
                                   SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), wide, high,
@@ -613,33 +578,18 @@ int openwindow() {
     return 0;
 }
 
-// Whether a calm picture was handed over and not shown yet.
-bool freshpicture() {
-    std::lock_guard<std::mutex> hold(sdl.picturelock);
-    return sdl.fresh;
-}
-
-// Tells open() how opening went.
-void answer(int result) {
-    {
-        std::lock_guard<std::mutex> hold(sdl.lock);
-        sdl.opened = result;
-    }
-    sdl.answered.notify_one();
-}
-
 // The display thread: opens the window, then frames and events until close().
 void run() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10); // give way to the automaton
     const int result = openwindow();
-    answer(result);
+    answerwindowthread(sdl.thread, result);
     if (result != 0) return;
 
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::nanoseconds(1000000000 / 60);
     auto next = clock::now();
     bool told = false; // that the window is gone
-    while (!sdl.stop.load(std::memory_order_relaxed)) {
+    while (!sdl.thread.stop.load(std::memory_order_relaxed)) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (windowgone.load()) {
@@ -661,14 +611,16 @@ void run() {
             std::this_thread::sleep_for(std::min<clock::duration>(next - now, period));
             continue; // read events again before the frame
         }
-        if (sdl.calm.load() && !freshpicture() && now < next + std::chrono::milliseconds(250)) {
+        if (sdl.calm.load() && !freshpicture(sdl.held) && !windowaskedsince() &&
+            now < next + std::chrono::milliseconds(250)) {
             // Calm: a new picture is shown at once; the same one again only
             // now and then (the output's size may have changed).
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        takerequests();
-        present();
+        const windowasked asked = takewindowasked();
+        takerequests(asked);
+        present(asked);
         next = nextdue(next, period, clock::now(), period); // a frame behind may catch up
     }
     release();
@@ -677,20 +629,11 @@ void run() {
 int sdlopen(int width, int height) {
     sdl.modewidth = width;
     sdl.modeheight = height;
-    sdl.stop.store(false);
-    sdl.opened = 1;
-    sdl.thread = std::thread(run);
-    std::unique_lock<std::mutex> hold(sdl.lock);
-    sdl.answered.wait(hold, [] { return sdl.opened != 1; });
-    const int result = sdl.opened;
-    hold.unlock();
-    if (result != 0) sdl.thread.join();
-    return result;
+    return startwindowthread(sdl.thread, run);
 }
 
 void sdlclose() {
-    sdl.stop.store(true);
-    if (sdl.thread.joinable()) sdl.thread.join();
+    stopwindowthread(sdl.thread);
 }
 
 } // namespace
@@ -702,42 +645,8 @@ void sdlsaver(bool windowed) {
     sdl.windowed = windowed;
 }
 
-void windowtitle(const char* t) {
-    std::lock_guard<std::mutex> hold(asked.lock);
-    asked.title = t;
-    asked.retitle = true;
-}
-
 void windowresizable(bool on) {
     sdl.windowed = on;
-}
-
-void windowswitch() {
-    asked.switches.fetch_add(1);
-    std::lock_guard<std::mutex> hold(sdl.picturelock);
-    sdl.fresh = true; // shown at once, calm or not
-}
-
-void windowtext(int place, const std::string& text) {
-    {
-        std::lock_guard<std::mutex> hold(asked.lock);
-        std::string& at = place == TEXTTOP      ? asked.text.top
-                          : place == TEXTBOTTOM ? asked.text.bottom
-                                                : asked.text.panel;
-        if (at == text) return;
-        at = text;
-    }
-    std::lock_guard<std::mutex> hold(sdl.picturelock);
-    sdl.fresh = true;
-}
-
-void windowcover(bool on) {
-    {
-        std::lock_guard<std::mutex> hold(asked.lock);
-        asked.cover = on;
-    }
-    std::lock_guard<std::mutex> hold(sdl.picturelock);
-    sdl.fresh = true;
 }
 
 void windowshowonly(bool on) {
@@ -745,9 +654,5 @@ void windowshowonly(bool on) {
 }
 
 void windowshow() {
-    std::lock_guard<std::mutex> hold(sdl.picturelock);
-    sdl.held.resize(static_cast<std::size_t>(sdl.modewidth) * sdl.modeheight);
-    copyscreen(sdl.held.data());
-    copypalette(sdl.heldpalette);
-    sdl.fresh = true;
+    holdpicture(sdl.held, sdl.modewidth, sdl.modeheight);
 }

@@ -42,9 +42,12 @@ int writenew(const std::string& path, const std::vector<unsigned char>& bytes) {
 // Into folder ("" the current one): the path, or "" with error set.
 std::string saveinto(const std::string& folder, const std::string& base,
                      const std::vector<unsigned char>& bytes, int& error) {
-    const std::string prefix = folder.empty() ? "" : folder + "/";
     for (int k = 1; k <= 1000; ++k) {
-        const std::string path = prefix + base + (k == 1 ? "" : "-" + std::to_string(k)) + ".png";
+        std::string path = folder;
+        if (!path.empty()) path += '/';
+        path += base;
+        if (k > 1) path += '-' + std::to_string(k);
+        path += ".png";
         error = writenew(path, bytes);
         if (error == 0) return path;
         if (error != EEXIST) return "";

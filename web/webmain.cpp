@@ -125,20 +125,29 @@ int explore(long seed) {
     return exploreprogram(seed, s, {explorewait, exploreafter, exploreacted});
 }
 
+// A name the page spells a character at a time, then 0 (longer ones cut).
+struct spelling {
+    char text[32] = {};
+    std::size_t n = 0;
+};
+// Takes c; true when the name is whole (c was 0), in name.text.
+bool spell(spelling& name, int c) {
+    if (c != 0) {
+        if (name.n + 1 < sizeof name.text) name.text[name.n++] = static_cast<char>(c);
+        return false;
+    }
+    name.text[name.n] = '\0';
+    name.n = 0;
+    return true;
+}
+
 } // namespace
 
 // An action from the page's buttons, by its name, a character at a time and
 // then 0 (as webkeyname): taken as its key would be.
 extern "C" EMSCRIPTEN_KEEPALIVE void webaction(int c) {
-    static char name[32];
-    static std::size_t n = 0;
-    if (c != 0) {
-        if (n + 1 < sizeof name) name[n++] = static_cast<char>(c);
-        return;
-    }
-    name[n] = '\0';
-    n = 0;
-    pushaction(exploreactionnamed(name));
+    static spelling name;
+    if (spell(name, c)) pushaction(exploreactionnamed(name.text));
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* webgrid() {
@@ -158,15 +167,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webgenerations() {
 // character at a time and then 0: its code (keynamed, the one list of key
 // codes) into the queue, unless it is a modifier alone.
 extern "C" EMSCRIPTEN_KEEPALIVE void webkeyname(int c) {
-    static char name[32];
-    static std::size_t n = 0;
-    if (c != 0) {
-        if (n + 1 < sizeof name) name[n++] = static_cast<char>(c);
-        return;
-    }
-    name[n] = '\0';
-    n = 0;
-    const int code = keynamed(name);
+    static spelling name;
+    if (!spell(name, c)) return;
+    const int code = keynamed(name.text);
     if (code != 0) pushkey(code);
 }
 
