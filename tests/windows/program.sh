@@ -2,7 +2,8 @@
 # chromasweep.exe under Wine: started from a shell it prints its version and
 # its errors there (a GUI program on the console it came from); full screen
 # on a 1280x960 screen, calm, its picture halved is one of the headless
-# tool's frames for the same seed; a key ends it with status 0.
+# tool's frames for the same seed; a key ends it with status 0. With
+# --warning, the warning screen alone until Space starts the run.
 # Needs: BUILD, WINEPREFIX, HEADLESS.
 . "$(dirname "$0")/common.sh"
 start_xvfb 1280x960
@@ -31,3 +32,25 @@ xdotool key --clearmodifiers space
 wait_app 30
 [ "$STATUS" = 0 ] || fail "a key gave status $STATUS"
 echo "ok: the picture at 2x is the headless tool's $matched; a key ended it with status 0"
+
+# The explore mode from its warning screen: nothing of the run until Space,
+# then keys steer it (I, a step while paused) and Q ends it with status 0.
+wine_app "$BUILD/chromasweep.exe" --warning --seed 5
+sleep 1
+shot "$WORK/warning.png"
+for i in 1 2 3; do
+  sleep 0.5
+  shot "$WORK/later.png"
+  [ "$(compare -metric AE "$WORK/warning.png" "$WORK/later.png" /dev/null 2>&1)" = 0 ] ||
+    fail "something showed behind the warning screen before a key"
+done
+xdotool key --clearmodifiers space
+sleep 1
+shot "$WORK/running.png"
+[ "$(compare -metric AE "$WORK/warning.png" "$WORK/running.png" /dev/null 2>&1)" != 0 ] ||
+  fail "Space did not start the run"
+kill -0 "$APP_PID" 2>/dev/null || fail "a key ended the explore mode"
+xdotool key --clearmodifiers q
+wait_app 30
+[ "$STATUS" = 0 ] || fail "Q gave status $STATUS"
+echo "ok: the warning screen alone until Space, then the run; Q ended it with status 0"
