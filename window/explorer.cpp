@@ -58,7 +58,7 @@ calmshowing showing = {
     windowshow,
 };
 
-unsigned shownseed = 0;       // the seed the title names
+long shownseed = -1;          // the seed the title names (none yet)
 clock::time_point lastinfo{}; // when the information line was last set
 clock::time_point saidat{};   // when the bottom line was set ("" after a while)
 bool said = false;
@@ -106,7 +106,7 @@ void wait() {
 }
 
 void after(const run& r, const explorestate& s) {
-    if (r.seed != shownseed) retitle(shownseed = r.seed);
+    if (static_cast<long>(r.seed) != shownseed) retitle(static_cast<unsigned>(shownseed = r.seed));
     if (s.calm) calmstep(r.generation, showing);
     updateinfo(r, s, false);
     fade();
@@ -139,15 +139,14 @@ void acted(const run& r, explorestate& s, int action) {
     }
     // Paused, calm or not, the picture shown is the run's last generation.
     if (s.calm && s.paused) windowshow();
-    if (r.seed != shownseed) retitle(shownseed = r.seed);
+    if (static_cast<long>(r.seed) != shownseed && !s.warning)
+        retitle(static_cast<unsigned>(shownseed = r.seed));
     updateinfo(r, s, true);
 }
 
 } // namespace
 
 int explorewindow(long seed, bool calm, bool warning) {
-    const long s = runseed(seed);
-    retitle(shownseed = static_cast<unsigned>(s));
     explorestate state;
     state.calm = calm;
     state.warning = warning;
@@ -156,5 +155,5 @@ int explorewindow(long seed, bool calm, bool warning) {
         windowtext(TEXTPANEL, WARNING);
     }
     windowshowonly(calm);
-    return exploreprogram(s, state, {wait, after, acted});
+    return exploreprogram(seed, state, {wait, after, acted});
 }

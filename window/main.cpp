@@ -49,8 +49,17 @@ calmshowing showing = {
     [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); },
     windowshow,
 };
-bool calmafter(const run& r) {
-    calmstep(r.generation, showing);
+bool calm = false;
+
+// After start-up (generation 0), the title names the run's seed, the
+// clock's when none was given; after each generation, calm, the picture is
+// handed to the window once its time has come.
+bool after(const run& r) {
+    if (r.generation == 0) {
+        const std::string title = std::string(PROGRAM) + " (seed " + std::to_string(r.seed) + ")";
+        windowtitle(title.c_str());
+    }
+    if (calm) calmstep(r.generation, showing);
     return true;
 }
 
@@ -69,11 +78,7 @@ int main(int argc, char** argv) {
     if (windowopt.explore)
         return explorewindow(windowopt.seed >= 0 ? windowopt.seed : NOSEED, windowopt.calm,
                              windowopt.warning);
-    if (windowopt.calm) windowshowonly();
-    // The seed, from the clock when none is given, is the window's title:
-    // every run can be made again (--seed).
-    const long seed = runseed(windowopt.seed >= 0 ? windowopt.seed : NOSEED);
-    const std::string title = std::string(PROGRAM) + " (seed " + std::to_string(seed) + ")";
-    windowtitle(title.c_str());
-    return runprogram(seed, -1, {windowopt.calm ? calmafter : nullptr, nullptr});
+    calm = windowopt.calm;
+    if (calm) windowshowonly();
+    return runprogram(windowopt.seed >= 0 ? windowopt.seed : NOSEED, -1, {after, nullptr});
 }

@@ -4,7 +4,11 @@
 . "$(dirname "$0")/common.sh"
 start_xvfb 640x480
 start_app "$PROGRAM" --calm --seed 7
-# the title names the run, for task switchers
+# the title names the run, for task switchers (once the run has its seed)
+for _ in $(seq 1 50); do
+  [ "$(xdotool getwindowname "$WINDOW")" = "chromasweep (seed 7)" ] && break
+  sleep 0.1
+done
 [ "$(xdotool getwindowname "$WINDOW")" = "chromasweep (seed 7)" ] ||
   fail "the title is '$(xdotool getwindowname "$WINDOW")'"
 sleep 1
