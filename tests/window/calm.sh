@@ -4,13 +4,8 @@
 . "$(dirname "$0")/common.sh"
 start_xvfb 640x480
 start_app "$PROGRAM" --calm --seed 7
-# the title names the run, for task switchers (once the run has its seed)
-for _ in $(seq 1 50); do
-  [ "$(xdotool getwindowname "$WINDOW")" = "chromasweep (seed 7)" ] && break
-  sleep 0.1
-done
-[ "$(xdotool getwindowname "$WINDOW")" = "chromasweep (seed 7)" ] ||
-  fail "the title is '$(xdotool getwindowname "$WINDOW")'"
+# the title names the run, for task switchers
+wait_title "chromasweep (seed 7)"
 sleep 1
 # Ten screenshots, 0.3 s apart: no more different pictures than two a second
 # of the time they took allow, and the one on show when they began. (The

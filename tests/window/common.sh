@@ -142,3 +142,15 @@ matches_frame() {
   done
   return 1
 }
+
+# wait_title TITLE: until the window ($WINDOW) has that title (the program
+# names the seed once the run has one); fails after 5 s.
+wait_title() {
+  local now=
+  for _ in $(seq 1 50); do
+    now=$(xdotool getwindowname "$WINDOW" 2>/dev/null)
+    [ "$now" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the title is '$now', not '$1'"
+}

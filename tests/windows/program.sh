@@ -18,12 +18,7 @@ tr -d '\r' <"$WORK/bogus" | grep -qxF "chromasweep: unrecognized option '--bogus
   fail "no error on the console: $(cat "$WORK/bogus")"
 
 wine_app "$BUILD/chromasweep.exe" --calm --seed 5
-for _ in $(seq 1 50); do
-  [ "$(xdotool getwindowname "$WINDOW")" = "chromasweep (seed 5)" ] && break
-  sleep 0.1
-done
-[ "$(xdotool getwindowname "$WINDOW")" = "chromasweep (seed 5)" ] ||
-  fail "the title is '$(xdotool getwindowname "$WINDOW")'"
+wait_title "chromasweep (seed 5)"
 frames_made
 sleep 1
 matched=
