@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The installer under Wine, silently (/S): the program, the licence and the
 # readme in Program Files, the screensaver in the system folder, the two
-# Start-menu entries, the uninstaller and its Apps & features entry; the
-# uninstaller (/S) then removes every one. Judged by the files and the
-# registry, not by Wine's exit status.
+# Start-menu entries (from the warning screen, and calm), the uninstaller
+# and its Apps & features entry; the uninstaller (/S) then removes every
+# one. Judged by the files and the registry, not by Wine's exit status.
 # Needs: BUILD, WINEPREFIX.
 . "$(dirname "$0")/common.sh"
 setup=$(ls "$BUILD"/chromasweep-*-setup.exe 2>/dev/null | head -n 1)
@@ -23,6 +23,10 @@ cmp -s "$c/Program Files/Chromasweep/chromasweep.exe" "$BUILD/chromasweep.exe" |
   fail "another chromasweep.exe"
 "$WINE" reg query "$uninstall" /v UninstallString 2>/dev/null | tr -d '\r' >"$WORK/entry"
 grep -q 'uninstall.exe' "$WORK/entry" || fail "no entry in Apps & features: $(cat "$WORK/entry")"
+# the menu's main entry starts from the warning screen, as the Linux menu's
+menu="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Chromasweep"
+strings -el "$menu/Chromasweep.lnk" | grep -qx -- --warning || fail "Chromasweep.lnk does not start --warning"
+strings -el "$menu/Chromasweep (calm).lnk" | grep -qx -- --calm || fail "the calm entry does not start --calm"
 echo "ok: installed ${#installed[@]} files and the uninstaller's entry"
 
 # The uninstaller copies itself away and runs from there: wait for every
