@@ -35,10 +35,10 @@
 #include "platform/progname.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "platform/windows/widetext.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -74,15 +74,6 @@ struct gdistate {
     windowthread thread;
 };
 gdistate gdi;
-
-// UTF-8 as Windows' wide characters.
-std::wstring wide(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
 
 const wchar_t CLASSNAME[] = L"chromasweep";
 constexpr int POINTERSLACK = 8; // pixels the pointer may move before it ends the saver
@@ -282,19 +273,14 @@ void textbox(HDC dc, int x, int y, const std::vector<std::wstring>& rows, int pa
 void drawtext(HDC dc, int outw, int outh, const windowasked& asked) {
     const std::string &top = asked.top, &bottom = asked.bottom, &panel = asked.panel;
     if (top.empty() && bottom.empty() && panel.empty()) return;
-    const int size = std::max(12, std::min(outh / 40, outw / 60)), pad = std::max(4, size / 3);
+    const int size = textheight(outw, outh), pad = textpadding(size);
     fontsat(size);
     const HGDIOBJ old = SelectObject(dc, font);
-    if (!top.empty()) textbox(dc, pad, pad, {wide(top)}, pad, false, outw, outh);
-    if (!bottom.empty()) textbox(dc, pad, -pad, {wide(bottom)}, pad, false, outw, outh);
+    if (!top.empty()) textbox(dc, pad, pad, {widetext(top)}, pad, false, outw, outh);
+    if (!bottom.empty()) textbox(dc, pad, -pad, {widetext(bottom)}, pad, false, outw, outh);
     if (!panel.empty()) {
         std::vector<std::wstring> rows;
-        for (std::size_t from = 0;;) {
-            const std::size_t to = panel.find('\n', from);
-            rows.push_back(wide(panel.substr(from, to == std::string::npos ? to : to - from)));
-            if (to == std::string::npos) break;
-            from = to + 1;
-        }
+        for (const std::string& row : panelrows(panel)) rows.push_back(widetext(row));
         textbox(dc, 0, 0, rows, pad, true, outw, outh);
     }
     SelectObject(dc, old);
@@ -419,7 +405,7 @@ RECT placeon(HMONITOR monitor, bool windowed) {
 // What the program asked for since the last frame: a new title, full
 // screen or a window.
 void takerequests(const windowasked& asked) {
-    if (asked.retitle) SetWindowTextW(gdi.window, wide(asked.title).c_str());
+    if (asked.retitle) SetWindowTextW(gdi.window, widetext(asked.title).c_str());
     for (int k = 0; k < asked.switches; ++k) {
         gdi.windowed = !gdi.windowed;
         const RECT r =
@@ -447,7 +433,7 @@ int openwindow() {
         return -1;
     }
     const std::string asked = takewindowasked().title;
-    const std::wstring title = wide(asked.empty() ? programname() : asked);
+    const std::wstring title = widetext(asked.empty() ? programname() : asked);
     RECT r{};
     DWORD style = WS_POPUP, exstyle = 0;
     if (gdi.savermode == GDIPREVIEW) {

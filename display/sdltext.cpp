@@ -1,5 +1,7 @@
 #include "display/sdltext.h"
 
+#include "display/windowrequests.h"
+
 #include "platform/progname.h"
 
 #include <SDL_ttf.h>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -18,6 +21,7 @@ struct line {
     bool bold = false;
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
+    unsigned long drawn = 0; // the frame that last drew it
 };
 
 struct textstate {
@@ -26,7 +30,8 @@ struct textstate {
     int size = 0;     // the point size the fonts are open at
     TTF_Font* font = nullptr;
     TTF_Font* bold = nullptr;
-    std::vector<line> lines; // the cache
+    std::deque<line> lines;  // the cache (a deque: its lines stay where they are)
+    unsigned long frame = 0; // counted by drawoverlay()
 };
 textstate text;
 
@@ -83,22 +88,26 @@ bool fontsat(int size) {
     return true;
 }
 
-// The texture of s (from the cache, or made), or nullptr.
+// The texture of s (from the cache, or made), or nullptr; good for this
+// frame (a line this frame drew is never the one that goes).
 const line* texture(SDL_Renderer* r, const std::string& s, bool bold) {
-    for (const line& l : text.lines)
-        if (l.text == s && l.size == text.size && l.bold == bold && l.texture) return &l;
+    for (line& l : text.lines)
+        if (l.text == s && l.size == text.size && l.bold == bold && l.texture) {
+            l.drawn = text.frame;
+            return &l;
+        }
     const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended(bold ? text.bold : text.font, s.empty() ? " " : s.c_str(), white);
     if (surface == nullptr) return nullptr;
-    line l{s, text.size, bold, SDL_CreateTextureFromSurface(r, surface), surface->w, surface->h};
+    line l{s,          text.size,  bold,      SDL_CreateTextureFromSurface(r, surface),
+           surface->w, surface->h, text.frame};
     SDL_FreeSurface(surface);
     if (l.texture == nullptr) return nullptr;
     // a small cache: the oldest goes
-    if (text.lines.capacity() < 64) text.lines.reserve(64); // (pointers into it stay good)
-    if (text.lines.size() >= 48) {
+    if (text.lines.size() >= 48 && text.lines.front().drawn != text.frame) {
         SDL_DestroyTexture(text.lines.front().texture);
-        text.lines.erase(text.lines.begin());
+        text.lines.pop_front();
     }
     text.lines.push_back(l);
     return &text.lines.back();
@@ -125,26 +134,21 @@ void single(SDL_Renderer* r, const std::string& s, int outh, int pad, int y) {
     if (l == nullptr) return;
     const int top = y >= 0 ? y : outh - l->h - 2 * pad + y + 1;
     box(r, pad, top, l->w + 2 * pad, l->h + 2 * pad, 170);
-    put(r, texture(r, s, false), 2 * pad, top + pad);
+    put(r, l, 2 * pad, top + pad);
 }
 
 } // namespace
 
 bool drawoverlay(SDL_Renderer* r, int outw, int outh, const overlaytext& t) {
     if (t.top.empty() && t.bottom.empty() && t.panel.empty()) return true;
+    ++text.frame;
     // About 40 lines to the output's height, never smaller than 12 pixels.
-    if (!fontsat(std::max(12, std::min(outh / 40, outw / 60)))) return false;
-    const int pad = std::max(4, text.size / 3);
+    if (!fontsat(textheight(outw, outh))) return false;
+    const int pad = textpadding(text.size);
     if (!t.top.empty()) single(r, t.top, outh, pad, pad);
     if (!t.bottom.empty()) single(r, t.bottom, outh, pad, -pad);
     if (!t.panel.empty()) {
-        std::vector<std::string> rows;
-        for (std::size_t from = 0;;) {
-            const std::size_t to = t.panel.find('\n', from);
-            rows.push_back(t.panel.substr(from, to == std::string::npos ? to : to - from));
-            if (to == std::string::npos) break;
-            from = to + 1;
-        }
+        const std::vector<std::string> rows = panelrows(t.panel);
         int w = 0, h = 0;
         std::vector<const line*> made;
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -152,9 +156,6 @@ bool drawoverlay(SDL_Renderer* r, int outw, int outh, const overlaytext& t) {
             made.push_back(l);
             if (l) w = std::max(w, l->w), h += l->h;
         }
-        // (texture() may have replaced older entries: take them again)
-        made.clear();
-        for (std::size_t i = 0; i < rows.size(); ++i) made.push_back(texture(r, rows[i], i == 0));
         const int bw = w + 4 * pad, bh = h + 3 * pad;
         const int x = (outw - bw) / 2, y = (outh - bh) / 2;
         box(r, x, y, bw, bh, 215);

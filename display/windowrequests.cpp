@@ -2,6 +2,7 @@
 
 #include "display/window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -54,4 +55,18 @@ void windowcover(bool on) {
     if (asked.cover == on) return;
     asked.cover = on;
     since.store(true);
+}
+
+std::vector<std::string> panelrows(const std::string& panel) {
+    std::vector<std::string> rows;
+    for (std::size_t from = 0;;) {
+        const std::size_t to = panel.find('\n', from);
+        rows.push_back(panel.substr(from, to == std::string::npos ? to : to - from));
+        if (to == std::string::npos) return rows;
+        from = to + 1;
+    }
+}
+
+int textheight(int outw, int outh) {
+    return std::max(12, std::min(outh / 40, outw / 60));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct windowasked {
     std::string title;              // "" for the program's name
@@ -20,3 +21,12 @@ windowasked takewindowasked();
 // Whether anything was asked since the last take (a calm window, which
 // shows a picture only when a new one comes, shows it at once then).
 bool windowaskedsince();
+
+// How every window draws the text: the panel's rows (split at '\n'); the
+// text's height in pixels on an output of outw x outh real pixels (about
+// 40 rows to its height, never under 12), and the padding around it.
+std::vector<std::string> panelrows(const std::string& panel);
+int textheight(int outw, int outh);
+inline int textpadding(int height) {
+    return height / 3 > 4 ? height / 3 : 4;
+}

@@ -109,9 +109,9 @@ void exploreacted(const run& r, explorestate& s, int action) {
         savepicture(static_cast<int>(r.seed), static_cast<int>(r.generation),
                     reinterpret_cast<const unsigned char*>(rgba));
     }
-    // Paused and calm, the picture shown is the run's last generation.
-    if (s.calm && (s.paused || action == ACTSTEP || action == ACTNEWSEED || action == ACTRESTART))
-        canvaspresent();
+    // Paused and calm, the picture shown is the run's last generation (as
+    // the window has it; running, a new seed's first shows by the calm showing).
+    if (s.calm && s.paused) canvaspresent();
     tell(r, s, true);
 }
 

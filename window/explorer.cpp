@@ -46,11 +46,6 @@ std::string infoline(const run& r, const explorestate& s) {
            (s.calm ? "   calm" : "");
 }
 
-void retitle(unsigned seed) {
-    const std::string title = std::string(programname()) + " (seed " + std::to_string(seed) + ")";
-    windowtitle(title.c_str());
-}
-
 // The calm showing's pictures, as the plain program's --calm has them.
 calmshowing showing = {
     clock::now,
@@ -106,7 +101,9 @@ void wait() {
 }
 
 void after(const run& r, const explorestate& s) {
-    if (static_cast<long>(r.seed) != shownseed) retitle(static_cast<unsigned>(shownseed = r.seed));
+    // (after every new seed or restart too: the title follows the seed)
+    if (static_cast<long>(r.seed) != shownseed)
+        seedtitle(static_cast<unsigned>(shownseed = r.seed));
     if (s.calm) calmstep(r.generation, showing);
     updateinfo(r, s, false);
     fade();
@@ -139,12 +136,15 @@ void acted(const run& r, explorestate& s, int action) {
     }
     // Paused, calm or not, the picture shown is the run's last generation.
     if (s.calm && s.paused) windowshow();
-    if (static_cast<long>(r.seed) != shownseed && !s.warning)
-        retitle(static_cast<unsigned>(shownseed = r.seed));
     updateinfo(r, s, true);
 }
 
 } // namespace
+
+void seedtitle(unsigned seed) {
+    const std::string title = std::string(programname()) + " (seed " + std::to_string(seed) + ")";
+    windowtitle(title.c_str());
+}
 
 int explorewindow(long seed, bool calm, bool warning) {
     explorestate state;

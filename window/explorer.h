@@ -7,3 +7,7 @@
 // The run of seed (NOSEED: the clock's), calm or not, from the warning
 // screen or at once; the program's status.
 int explorewindow(long seed, bool calm, bool warning);
+
+// The window's title for the run of seed, "chromasweep (seed S)" (the plain
+// run's too): task switchers show which run it is.
+void seedtitle(unsigned seed);

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <iterator>
-#include <string>
 #include <thread>
 
 namespace {
@@ -55,10 +54,7 @@ bool calm = false;
 // clock's when none was given; after each generation, calm, the picture is
 // handed to the window once its time has come.
 bool after(const run& r) {
-    if (r.generation == 0) {
-        const std::string title = std::string(PROGRAM) + " (seed " + std::to_string(r.seed) + ")";
-        windowtitle(title.c_str());
-    }
+    if (r.generation == 0) seedtitle(r.seed);
     if (calm) calmstep(r.generation, showing);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "automaton/grid.h"
 #include "display/picture.h"
+#include "platform/windows/widetext.h"
 
 #include <windows.h>
 
@@ -27,22 +28,6 @@ template <class T> struct held {
     T** operator&() { return &p; }
     T* operator->() { return p; }
 };
-
-std::wstring wide(const std::string& s) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-
-std::string narrow(const std::wstring& w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                        nullptr);
-    return s;
-}
 
 // The picture (24-bit BGR rows) as a PNG into path, which this call has
 // just made empty: S_OK or the failure.
@@ -109,7 +94,7 @@ std::string savepicture(unsigned seed, long generation, const unsigned char* scr
     }
     const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     const std::wstring base =
-        wide("chromasweep-" + std::to_string(seed) + "-" + std::to_string(generation));
+        widetext("chromasweep-" + std::to_string(seed) + "-" + std::to_string(generation));
     wchar_t here[MAX_PATH] = {};
     DWORD error = 0;
     std::wstring path;
@@ -124,5 +109,5 @@ std::string savepicture(unsigned seed, long generation, const unsigned char* scr
         why = "cannot be saved here nor in Pictures (Windows error " + std::to_string(error) + ")";
         return "";
     }
-    return narrow(path);
+    return narrowtext(path);
 }
