@@ -14,6 +14,7 @@ build=${1:-build}
 program=${PROGRAM:-$build/chromasweep}
 preload=$build/bench/libpresentcount.so
 mapcount=$build/tests/mapcount
+[ -x "$mapcount" ] || { echo "no $mapcount: configure $build with -DCHROMASWEEP_TESTS=ON" >&2; exit 2; }
 pin=()
 # the first two CPUs of this script's own affinity mask (never fixed numbers)
 list=$(taskset -cp $$ 2>/dev/null | sed 's/.*: //')
